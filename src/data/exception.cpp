@@ -1,0 +1,7 @@
+#include "data/sysutils.h"
+
+namespace data {
+
+Exception::Exception(std::string message) : message_(std::move(message)) {}
+
+}  // namespace data
