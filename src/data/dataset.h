@@ -2,6 +2,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,27 @@ enum class TDataEvent {
 
 // Mark of a held row.
 enum class RowMark { Stored, New, BeforeFirst, AfterLast };
+
+// The info of a focus request notice: the field, and whether a link has taken the focus.
+struct TFocusRequest {
+    TField* field = nullptr;
+    bool handled = false;
+};
+
+// One column as the table describes it, after the mapping to a field type.
+struct TFieldDef {
+    std::string name;  // unique among the definitions ("%s_%d" for a repeated name)
+    TFieldType dataType = ftUnknown;
+    int size = 0;
+    int precision = 0;
+    bool required = false;
+    bool readOnly = false;
+    bool fixedChar = false;
+    int fieldNo = 0;  // 1-based column number in the engine's row
+};
+
+// Maps one engine column to its field definition (name left as the column's).
+TFieldDef MakeFieldDef(const engine::ColumnDesc& column, int fieldNo);
 
 struct RowBuffer {
     engine::Row row;
@@ -78,6 +100,7 @@ public:
     const TFields& Fields() const { return fields_; }
     TField* FindField(const std::string& name) const;
     TField& FieldByName(const std::string& name) const;  // "Field '%s' not found" with prefix
+    const std::vector<TFieldDef>& FieldDefs() const { return fieldDefs_; }
 
     // The row window: rows held (0..N), the current row's index among them, and the index
     // of the row that field reads use (the grid points it at each line while drawing).
@@ -98,6 +121,8 @@ public:
     void RemoveDataSource(TDataSource* source);
     void UpdateBufferCount();  // N computed again from the links
     const std::vector<TDataSource*>& DataSources() const { return dataSources_; }
+    // The data source that drives this dataset (a master), if any.
+    virtual TDataSource* LinkedSource() const { return nullptr; }
 
 protected:
     // The table opens its cursor and makes its fields here.
@@ -107,6 +132,9 @@ protected:
 
     void SetState(TDataSetState state);
     void DataEvent(TDataEvent event, long info = 0);
+    // Reads the column descriptions of cursor_ into field definitions and field objects.
+    void CreateFields();
+    virtual bool IsFiltered() const { return false; }
 
     TFields fields_;
     bool canModify_ = false;
@@ -122,8 +150,24 @@ protected:
     bool modified_ = false;
 
 private:
+    bool ReadRow(engine::Status (engine::Cursor::*read)(engine::Row&), RowBuffer& into);
+    bool ReadAfter(const RowBuffer& row, RowBuffer& into);
+    bool ReadBefore(const RowBuffer& row, RowBuffer& into);
+    void PositionAt(const RowBuffer& row);
+    void ClearBuffers();
+    void FillWindow();   // from the cursor's position, forward
+    void Resync(bool centred);
+    void CheckActive() const;
+    void CheckCanModify() const;
+    void ShiftLinks(int delta);
+    int LinksFirstRow() const;
+    RowBuffer NewRow(RowMark mark);
+
     TDataSetState state_ = dsInactive;
     std::vector<TDataSource*> dataSources_;
+    std::vector<TFieldDef> fieldDefs_;
+    engine::Row editOriginal_;           // the row as read under the write lock
+    std::optional<std::string> cursorAt_;  // bookmark of the row the engine cursor stands on
 };
 
 }  // namespace data

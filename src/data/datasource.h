@@ -93,6 +93,7 @@ protected:
 
 private:
     friend class TDataSource;
+    friend class TDataSet;  // moves first rows when the row window changes size
     void DataEvent(TDataEvent event, long info);
     void UpdateState();
     void RangeFit();

@@ -59,6 +59,8 @@ private:
 // The default session "Default", made at start and freed when the data layer finalises.
 TSession& Session();
 void FinalizeSessions();
+// Whether the default session exists and its engine session has started.
+bool SessionStarted();
 
 class TDatabase : public TComponent {
 public:
@@ -112,8 +114,10 @@ public:
 protected:
     void OpenCursor() override;
     void CloseCursor() override;
+    bool IsFiltered() const override { return Filtered; }
 
 private:
+    std::string DriverType() const;  // the engine's driver type for TableType and the name
     bool streamedActive_ = false;
     TDatabase* database_ = nullptr;
     std::unique_ptr<engine::Cursor> ownedCursor_;

@@ -181,6 +181,8 @@ public:
     Status addPassword(const std::string& password);
     Status removePassword(const std::string& password);
     Status removeAllPasswords();
+    // The session passwords given so far (for drivers that check table passwords).
+    std::vector<std::string> sessionPasswords() const;
 
     // Text for a status, at most 128 characters.
     std::string statusText(Status status) const;

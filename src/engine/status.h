@@ -23,10 +23,13 @@ inline constexpr Status kRowGone = 0x2203;     // the row was deleted meanwhile
 inline constexpr Status kCorruptTable = 0x2301;
 // Category 0x27: integrity.
 inline constexpr Status kKeyViolation = 0x2601;
+inline constexpr Status kConstraintFailed = 0x2702;  // a check constraint refused the row
 inline constexpr Status kRequiredMissing = 0x2704;
 // Category 0x28: locks.
 inline constexpr Status kRecordLocked = 0x2801;
 inline constexpr Status kRowChangedBehind = 0x2802;  // the stored row no longer holds what was read
+inline constexpr Status kTableLocked = 0x2803;  // opened exclusively by another program
+inline constexpr Status kTableBusy = 0x2804;    // another writer kept the file past the busy timeout
 // Category 0x29: rights.
 inline constexpr Status kTableReadOnly = 0x2905;
 inline constexpr Status kInsufficientRights = 0x2907;  // a table password is needed

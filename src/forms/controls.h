@@ -32,7 +32,8 @@ public:
     int Height() const { return height_; }
     virtual void SetBounds(int left, int top, int width, int height);
     QRect BoundsRect() const { return QRect(left_, top_, width_, height_); }
-    QRect ClientRect() const { return QRect(0, 0, width_, height_); }
+    // The client area in the control's own coordinates (a window: without its frame).
+    virtual QRect ClientRect() const { return QRect(0, 0, width_, height_); }
 
     TAlign Align() const { return align_; }
     void SetAlign(TAlign align);
@@ -48,6 +49,10 @@ public:
     TColor Color() const { return color_; }
     void SetColor(TColor color);
     bool ParentColor() const { return parentColor_; }
+    void SetParentColor(bool on);
+    // The stored mouse pointer name (crDefault unless stored, e.g. crHSplit).
+    const std::string& Cursor() const { return cursor_; }
+    void SetCursor(const std::string& cursor);
 
     int TabOrder() const { return tabOrder_; }
     void SetTabOrder(int order);
@@ -60,6 +65,8 @@ public:
     // The widget presenting this control (made on first use).
     QWidget* Widget();
     QWidget* WidgetIfMade() const { return widget_; }
+    // The widget that children's widgets are placed in (the window: its scrolled canvas).
+    virtual QWidget* ClientWidget() { return Widget(); }
 
     // The scaling step: M/D with halves rounded away from zero.
     virtual void ChangeScale(int m, int d);
@@ -73,9 +80,13 @@ protected:
     virtual QWidget* CreateWidget(QWidget* parentWidget);
     // Applies geometry, font, colour, visibility and enabling to the widget.
     virtual void SyncWidget();
+    // Called on a child whose container's font changed: follows it when ParentFont is on.
     void ParentFontChanged();
 
 private:
+    friend class TWinControl;
+    void ApplyFont();  // font to the widget, FontChanged, children that follow it
+    void AttachWidget(QWidget* parentWidget);
     TWinControl* parent_ = nullptr;
     QWidget* widget_ = nullptr;
     int left_ = 0, top_ = 0, width_ = 0, height_ = 0;
@@ -88,6 +99,7 @@ private:
     bool parentColor_ = false;
     int tabOrder_ = -1;
     bool tabStop_ = false;
+    std::string cursor_ = "crDefault";
 };
 
 // A control that is drawn on its parent (no focus): labels, the splitter.
@@ -120,14 +132,25 @@ public:
     virtual void SetFocus();
     // Tab stops below this control, depth first by TabOrder.
     std::vector<TWinControl*> TabList();
+    // Every windowed control below this one, depth first by TabOrder, tab stop or not.
+    std::vector<TWinControl*> TabOrderList();
+    // Places the aligned children here and in every container below.
+    void RealignAll();
 
     void ChangeScale(int m, int d) override;
 
 private:
     std::vector<TControl*> controls_;
+    bool aligning_ = false;
 };
 
 // Rounds a * m / d to the nearest integer, halves away from zero.
 int MulDiv(int a, int m, int d);
+
+// The control whose widget is w or holds w, or nullptr.
+TControl* ControlFromWidget(QWidget* w);
+// The window (TForm) that a control lies in, or nullptr.
+class TForm;
+TForm* GetParentForm(TControl* control);
 
 }  // namespace forms

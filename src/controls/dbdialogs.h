@@ -1,0 +1,107 @@
+// The database layer's dialogs: the login dialog "Database Login", the table-password dialog
+// "Enter password", and the Qt side of the data layer's questions to the user (these two
+// dialogs and the mouse pointer shapes).
+#pragma once
+
+#include <string>
+
+#include <QDialog>
+
+#include "data/dbtables.h"
+
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace controls {
+
+// Asks for the user name and password of a database. Made anew for each login.
+class TLoginDialog : public QDialog {
+public:
+    TLoginDialog(const std::string& databaseName, const std::string& userName,
+                 QWidget* parent = nullptr);
+    ~TLoginDialog() override;
+
+    // The texts typed; the password is taken out of its box (the box is emptied).
+    std::string TypedUserName() const;
+    void TakePassword(std::string& password);
+
+    QFrame* Panel;
+    QLabel* Label3;
+    QLabel* DatabaseName;
+    QFrame* Bevel;
+    QWidget* InnerPanel;
+    QLabel* Label1;
+    QLineEdit* UserName;
+    QLabel* Label2;
+    QLineEdit* Password;
+    QPushButton* OKButton;
+    QPushButton* CancelButton;
+};
+
+// Shows the login dialog; true only for OK, and only then are userName and password set.
+bool LoginDialog(const std::string& databaseName, std::string& userName, std::string& password);
+
+// Where the table-password dialog puts the passwords (the session, or a test's fake).
+class PasswordStore {
+public:
+    virtual ~PasswordStore() = default;
+    virtual void AddPassword(const std::string& password) = 0;
+    virtual void RemovePassword(const std::string& password) = 0;
+    virtual void RemoveAllPasswords() = 0;
+};
+
+// Asks for table passwords and gives them to the store. Made anew each time.
+class TPasswordDialog : public QDialog {
+public:
+    explicit TPasswordDialog(PasswordStore& store, QWidget* parent = nullptr);
+    ~TPasswordDialog() override;
+
+    QGroupBox* GroupBox1;
+    QLineEdit* Edit;
+    QPushButton* AddButton;
+    QPushButton* RemoveButton;
+    QPushButton* RemoveAllButton;
+    QPushButton* OKButton;
+    QPushButton* CancelButton;
+
+private:
+    void UpdateButtons();
+    void AddClicked();
+    void RemoveClicked();
+    void RemoveAllClicked();
+    void OkClicked();
+    void ClearBox();
+
+    PasswordStore& store_;
+    bool passwordAdded_ = false;
+};
+
+// Shows the table-password dialog for the session; true only for OK.
+bool PasswordDialog(data::TSession& session);
+bool PasswordDialog(PasswordStore& store);
+
+// The data layer's questions answered with the dialogs above; the pointer shapes through
+// the application's override cursor (hourglass: wait cursor, SQL wait: busy cursor).
+class QtUserInterface : public data::TUserInterface {
+public:
+    ~QtUserInterface() override;
+    bool Login(const std::string& databaseName, std::string& userName,
+               std::string& password) override;
+    bool TablePassword(data::TSession& session) override;
+    Pointer CurrentPointer() const override { return pointer_; }
+    void SetPointer(Pointer pointer) override;
+
+private:
+    Pointer pointer_ = Pointer::Default;
+    bool overridden_ = false;
+};
+
+// Gives the data layer the Qt dialogs and pointers; called at start-up once the Qt
+// application object exists. Uninstall restores the default pointer and removes them.
+void InstallUserInterface();
+void UninstallUserInterface();
+
+}  // namespace controls
