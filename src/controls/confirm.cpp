@@ -37,7 +37,7 @@ protected:
 
 bool ConfirmDelete() {
     CentredBox box(QMessageBox::Question, QStringLiteral("Confirm"),
-                    QStringLiteral("Delete record?"), QMessageBox::NoButton);
+                   QStringLiteral("Delete record?"), QMessageBox::NoButton);
     box.setObjectName(QStringLiteral("ConfirmDeleteBox"));
     QPushButton* ok = box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
     QPushButton* cancel = box.addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);

@@ -1,6 +1,6 @@
 #include "controls/dbdialogs.h"
 
-#include <cstring>
+#include <qdrawutil.h>
 
 #include <QFrame>
 #include <QGroupBox>
@@ -10,7 +10,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
-#include <qdrawutil.h>
+#include <cstring>
 
 #include "forms/errors.h"
 #include "forms/graphics.h"
@@ -155,7 +155,8 @@ TLoginDialog::TLoginDialog(const std::string& databaseName, const std::string& u
 
     OKButton = MakeButton(this, "OKButton", QStringLiteral("&OK"), QRect(109, 114, 75, 25));
     OKButton->setDefault(true);
-    CancelButton = MakeButton(this, "CancelButton", QStringLiteral("Cancel"), QRect(190, 114, 75, 25));
+    CancelButton =
+        MakeButton(this, "CancelButton", QStringLiteral("Cancel"), QRect(190, 114, 75, 25));
     connect(OKButton, &QPushButton::clicked, this, &QDialog::accept);
     connect(CancelButton, &QPushButton::clicked, this, &QDialog::reject);
 
@@ -201,7 +202,8 @@ TPasswordDialog::TPasswordDialog(PasswordStore& store, QWidget* parent)
                                  QRect(160, 46, 81, 25));
     OKButton = MakeButton(this, "OKButton", QStringLiteral("&OK"), QRect(109, 98, 75, 25));
     OKButton->setDefault(true);
-    CancelButton = MakeButton(this, "CancelButton", QStringLiteral("Cancel"), QRect(190, 98, 75, 25));
+    CancelButton =
+        MakeButton(this, "CancelButton", QStringLiteral("Cancel"), QRect(190, 98, 75, 25));
 
     connect(Edit, &QLineEdit::textChanged, this, [this] { UpdateButtons(); });
     connect(AddButton, &QPushButton::clicked, this, [this] { Guarded([this] { AddClicked(); }); });

@@ -3,9 +3,8 @@
 // dialogs and the mouse pointer shapes).
 #pragma once
 
-#include <string>
-
 #include <QDialog>
+#include <string>
 
 #include "data/dbtables.h"
 

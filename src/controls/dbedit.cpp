@@ -26,21 +26,26 @@ public:
         setTextMargins(kEdgeWidth, kEdgeWidth, kEdgeWidth, kEdgeWidth);
         setReadOnly(true);
         setFocusPolicy(Qt::StrongFocus);
-        connect(this, &QLineEdit::textEdited, this, [this] { owner_->link_.Modified(true); });
+        connect(this, &QLineEdit::textEdited, this, [this] {
+            if (owner_) owner_->link_.Modified(true);
+        });
     }
 
 protected:
     void keyPressEvent(QKeyEvent* event) override {
+        if (!owner_) return QLineEdit::keyPressEvent(event);
         if (!owner_->KeyPress(event)) QLineEdit::keyPressEvent(event);
     }
 
     void focusInEvent(QFocusEvent* event) override {
+        if (!owner_) return QLineEdit::focusInEvent(event);
         QLineEdit::focusInEvent(event);
         enteredByMouse_ = event->reason() == Qt::MouseFocusReason;
         owner_->Enter(event->reason());
     }
 
     void focusOutEvent(QFocusEvent* event) override {
+        if (!owner_) return QLineEdit::focusOutEvent(event);
         QLineEdit::focusOutEvent(event);
         enteredByMouse_ = false;
         // Switching windows or opening a menu is no exit from the editor.
@@ -51,6 +56,7 @@ protected:
     }
 
     void mousePressEvent(QMouseEvent* event) override {
+        if (!owner_) return QLineEdit::mousePressEvent(event);
         const bool mouseEntry = enteredByMouse_;
         enteredByMouse_ = false;
         QLineEdit::mousePressEvent(event);
@@ -59,6 +65,7 @@ protected:
     }
 
     void contextMenuEvent(QContextMenuEvent* event) override {
+        if (!owner_) return QLineEdit::contextMenuEvent(event);
         QMenu* menu = createStandardContextMenu();
         for (QAction* action : menu->actions()) {
             auto reroute = [&](auto request) {
@@ -75,11 +82,16 @@ protected:
     }
 
     void paintEvent(QPaintEvent* event) override {
+        if (!owner_) return QLineEdit::paintEvent(event);
         if (owner_->DrawsOwnText()) PaintAlignedText();
         else QLineEdit::paintEvent(event);
         QPainter p(this);
         qDrawWinPanel(&p, rect(), palette(), true);
     }
+
+public:
+    // The control is going away: the widget no longer calls it.
+    void Detach() { owner_ = nullptr; }
 
 private:
     // A right-aligned or centred field without the focus: 1 pixel below the client top.
@@ -120,6 +132,7 @@ TDBEdit::TDBEdit(data::TComponent* owner) : forms::TWinControl(owner) {
 }
 
 TDBEdit::~TDBEdit() {
+    if (QWidget* w = WidgetIfMade()) static_cast<DBEditWidget*>(w)->Detach();
     link_.OnDataChange = nullptr;
     link_.OnEditingChange = nullptr;
     link_.OnUpdateData = nullptr;

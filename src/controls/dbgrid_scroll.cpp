@@ -38,7 +38,7 @@ void TDBGrid::UpdateScrollBars() {
         const QSignalBlocker block(vbar_);
         try {
             if (ds->IsSequenced()) {
-                const int count = ds->RecordCount();
+                const int count = recordCount_;
                 vbar_->setRange(1, std::max(1, count));
                 vbar_->setPageStep(lines_);
                 vbar_->setSingleStep(1);

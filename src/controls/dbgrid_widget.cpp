@@ -45,7 +45,14 @@ void GridWidget::mouseMoveEvent(QMouseEvent* e) { grid_->MouseMove(e); }
 void GridWidget::mouseReleaseEvent(QMouseEvent* e) { grid_->MouseRelease(e); }
 void GridWidget::wheelEvent(QWheelEvent* e) { grid_->Wheel(e); }
 
-void GridWidget::keyPressEvent(QKeyEvent* e) { grid_->KeyDown(e); }
+void GridWidget::keyPressEvent(QKeyEvent* e) {
+    // While the editor is open it has the keys, also those that reach the grid first.
+    if (grid_->editorOpen_ && grid_->editor_ && grid_->editor_->isVisible()) {
+        QCoreApplication::sendEvent(grid_->editor_, e);
+        return;
+    }
+    grid_->KeyDown(e);
+}
 
 void GridWidget::focusInEvent(QFocusEvent* e) {
     QWidget::focusInEvent(e);

@@ -341,18 +341,9 @@ void TDBGrid::UpdateLayout() {
     const int extent = widget_ ? widget_->style()->pixelMetric(QStyle::PM_ScrollBarExtent) : 16;
     const QRect client = ClientArea();
     auto ds = link_.DataSet();
+    CountRecords();
     bool vbar = false;
-    if (link_.Active() && ds) {
-        if (ds->IsSequenced()) {
-            try {
-                vbar = ds->RecordCount() >= 2;
-            } catch (const std::exception&) {
-                vbar = false;
-            }
-        } else {
-            vbar = true;
-        }
-    }
+    if (link_.Active() && ds) vbar = ds->IsSequenced() ? recordCount_ >= 2 : true;
     const int colLine = (options_ & dgColLines) ? 1 : 0;
     int total = 0;
     for (const auto& c : columns_) total += c.Width + colLine;
@@ -390,11 +381,26 @@ void TDBGrid::UpdateLayout() {
     lastLine_ = CurrentLine();
 }
 
+void TDBGrid::CountRecords() {
+    auto ds = link_.DataSet();
+    recordCount_ = 0;
+    if (!link_.Active() || !ds || !ds->IsSequenced()) return;
+    try {
+        recordCount_ = ds->RecordCount();
+    } catch (const std::exception&) {
+        recordCount_ = 0;
+    }
+}
+
 void TDBGrid::FollowCursor(bool rowsChanged) {
     const int line = CurrentLine();
     if (line != lastLine_ && editorOpen_) HideEditor();
-    if (rowsChanged) UpdateLayout();
-    else UpdateScrollBars();
+    if (rowsChanged) {
+        UpdateLayout();
+    } else {
+        CountRecords();
+        UpdateScrollBars();
+    }
     if (line != lastLine_) {
         RepaintLine(lastLine_);
         RepaintLine(line);

@@ -213,6 +213,8 @@ private:
     int zeroWidth_ = 7;
     bool inLayout_ = false;
     int lastLine_ = 0;
+    int recordCount_ = 0;  // the table's count, asked once per notice
+    void CountRecords();
 
     GridWidget* widget_ = nullptr;
     QScrollBar* vbar_ = nullptr;

@@ -24,7 +24,9 @@ public:
         setFocusPolicy(Qt::StrongFocus);
         document()->setDocumentMargin(2);
         SetWritable(false);
-        connect(this, &QPlainTextEdit::textChanged, this, [this] { owner_->TextEdited(); });
+        connect(this, &QPlainTextEdit::textChanged, this, [this] {
+            if (owner_) owner_->TextEdited();
+        });
     }
 
     // Read-only still lets the text be selected and copied with mouse and keys.
@@ -36,15 +38,18 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override {
+        if (!owner_) return QPlainTextEdit::keyPressEvent(event);
         if (!owner_->KeyPress(event)) QPlainTextEdit::keyPressEvent(event);
     }
 
     void focusInEvent(QFocusEvent* event) override {
+        if (!owner_) return QPlainTextEdit::focusInEvent(event);
         QPlainTextEdit::focusInEvent(event);
         owner_->Enter();
     }
 
     void focusOutEvent(QFocusEvent* event) override {
+        if (!owner_) return QPlainTextEdit::focusOutEvent(event);
         QPlainTextEdit::focusOutEvent(event);
         if (event->reason() == Qt::ActiveWindowFocusReason ||
             event->reason() == Qt::PopupFocusReason)
@@ -53,11 +58,13 @@ protected:
     }
 
     void mouseDoubleClickEvent(QMouseEvent* event) override {
+        if (!owner_) return QPlainTextEdit::mouseDoubleClickEvent(event);
         if (!owner_->memoLoaded_) owner_->LoadMemo();
         QPlainTextEdit::mouseDoubleClickEvent(event);
     }
 
     void contextMenuEvent(QContextMenuEvent* event) override {
+        if (!owner_) return QPlainTextEdit::contextMenuEvent(event);
         QMenu* menu = createStandardContextMenu(event->pos());
         for (QAction* action : menu->actions()) {
             auto reroute = [&](auto request) {
@@ -72,6 +79,10 @@ protected:
         menu->setAttribute(Qt::WA_DeleteOnClose);
         menu->popup(event->globalPos());
     }
+
+public:
+    // The control is going away: the widget no longer calls it.
+    void Detach() { owner_ = nullptr; }
 
 private:
     TDBMemo* owner_;
@@ -89,6 +100,7 @@ TDBMemo::TDBMemo(data::TComponent* owner) : forms::TWinControl(owner) {
 }
 
 TDBMemo::~TDBMemo() {
+    if (QWidget* w = WidgetIfMade()) static_cast<DBMemoWidget*>(w)->Detach();
     link_.OnDataChange = nullptr;
     link_.OnEditingChange = nullptr;
     link_.OnUpdateData = nullptr;

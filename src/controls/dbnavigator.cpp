@@ -16,8 +16,11 @@ namespace controls {
 class NavButton : public QWidget {
 public:
     NavButton(TDBNavigator* navigator, TNavigateBtn kind, QWidget* parent)
-        : QWidget(parent), navigator_(navigator), kind_(kind),
-          normal_(NavGlyph(kind, true)), disabled_(NavGlyph(kind, false)) {
+        : QWidget(parent),
+          navigator_(navigator),
+          kind_(kind),
+          normal_(NavGlyph(kind, true)),
+          disabled_(NavGlyph(kind, false)) {
         setFocusPolicy(Qt::NoFocus);
         setAttribute(Qt::WA_Hover);
     }
@@ -135,7 +138,7 @@ private:
     QTimer timer_;
 };
 
-const char* const ButtonNames[NavButtonCount] = {"nbFirst", "nbPrior", "nbNext", "nbLast",
+const char* const ButtonNames[NavButtonCount] = {"nbFirst",  "nbPrior",  "nbNext", "nbLast",
                                                  "nbInsert", "nbDelete", "nbEdit", "nbPost",
                                                  "nbCancel", "nbRefresh"};
 
@@ -216,7 +219,8 @@ bool TDBNavigator::SetProperty(const std::string& name, const data::PropValue& v
 }
 
 bool TDBNavigator::ResolveReference(const std::string& name, data::TComponent* target) {
-    if (!data::SameText(name, "DataSource")) return forms::TWinControl::ResolveReference(name, target);
+    if (!data::SameText(name, "DataSource"))
+        return forms::TWinControl::ResolveReference(name, target);
     auto* source = dynamic_cast<data::TDataSource*>(target);
     if (target && !source) return false;
     SetDataSource(source);
@@ -281,16 +285,22 @@ bool TDBNavigator::Rule(TNavigateBtn button) const {
     const bool modifiable = table->CanModify();
     const bool editing = table->State() == data::dsEdit || table->State() == data::dsInsert;
     switch (button) {
-    case nbFirst:
-    case nbPrior: return !table->Bof();
-    case nbNext:
-    case nbLast: return !table->Eof();
-    case nbInsert:
-    case nbRefresh: return modifiable;
-    case nbDelete: return modifiable && !(table->Bof() && table->Eof());
-    case nbEdit: return modifiable && !editing;
-    case nbPost:
-    case nbCancel: return modifiable && editing;
+        case nbFirst:
+        case nbPrior:
+            return !table->Bof();
+        case nbNext:
+        case nbLast:
+            return !table->Eof();
+        case nbInsert:
+        case nbRefresh:
+            return modifiable;
+        case nbDelete:
+            return modifiable && !(table->Bof() && table->Eof());
+        case nbEdit:
+            return modifiable && !editing;
+        case nbPost:
+        case nbCancel:
+            return modifiable && editing;
     }
     return false;
 }
@@ -318,19 +328,37 @@ void TDBNavigator::BtnClick(TNavigateBtn button) {
     data::TDataSet* table = link_.DataSet();
     if (!DataSource() || !table || !table->Active()) return;
     switch (button) {
-    case nbFirst: table->First(); break;
-    case nbPrior: table->Prior(); break;
-    case nbNext: table->Next(); break;
-    case nbLast: table->Last(); break;
-    case nbInsert: table->Insert(); break;
-    case nbDelete:
-        if (ConfirmDelete && !controls::ConfirmDelete()) return;
-        table->Delete();
-        break;
-    case nbEdit: table->Edit(); break;
-    case nbPost: table->Post(); break;
-    case nbCancel: table->Cancel(); break;
-    case nbRefresh: table->Refresh(); break;
+        case nbFirst:
+            table->First();
+            break;
+        case nbPrior:
+            table->Prior();
+            break;
+        case nbNext:
+            table->Next();
+            break;
+        case nbLast:
+            table->Last();
+            break;
+        case nbInsert:
+            table->Insert();
+            break;
+        case nbDelete:
+            if (ConfirmDelete && !controls::ConfirmDelete()) return;
+            table->Delete();
+            break;
+        case nbEdit:
+            table->Edit();
+            break;
+        case nbPost:
+            table->Post();
+            break;
+        case nbCancel:
+            table->Cancel();
+            break;
+        case nbRefresh:
+            table->Refresh();
+            break;
     }
 }
 

@@ -76,9 +76,12 @@ bool BoolFrom(const data::PropValue& value, bool& out) {
     }
     std::string ident;
     if (!IdentFrom(value, ident)) return false;
-    if (data::SameText(ident, "True")) out = true;
-    else if (data::SameText(ident, "False")) out = false;
-    else return false;
+    if (data::SameText(ident, "True"))
+        out = true;
+    else if (data::SameText(ident, "False"))
+        out = false;
+    else
+        return false;
     return true;
 }
 
@@ -90,9 +93,11 @@ bool IdentFrom(const data::PropValue& value, std::string& out) {
 }
 
 bool BevelCutFrom(const data::PropValue& value, TBevelCut& out) {
-    static const struct { const char* name; TBevelCut cut; } cuts[] = {
-        {"bvNone", bvNone}, {"bvLowered", bvLowered}, {"bvRaised", bvRaised},
-        {"bvSpace", bvSpace}};
+    static const struct {
+        const char* name;
+        TBevelCut cut;
+    } cuts[] = {
+        {"bvNone", bvNone}, {"bvLowered", bvLowered}, {"bvRaised", bvRaised}, {"bvSpace", bvSpace}};
     std::string ident;
     if (!IdentFrom(value, ident)) return false;
     for (const auto& c : cuts) {
@@ -104,9 +109,7 @@ bool BevelCutFrom(const data::PropValue& value, TBevelCut& out) {
     return false;
 }
 
-TPanel::TPanel(data::TComponent* owner) : forms::TWinControl(owner) {
-    SetBounds(0, 0, 185, 41);
-}
+TPanel::TPanel(data::TComponent* owner) : forms::TWinControl(owner) { SetBounds(0, 0, 185, 41); }
 
 QRect TPanel::AlignArea() const {
     int inset = BorderWidth;
@@ -143,8 +146,6 @@ bool TPanel::SetProperty(const std::string& name, const data::PropValue& value) 
     return true;
 }
 
-QWidget* TPanel::CreateWidget(QWidget* parentWidget) {
-    return new PanelWidget(this, parentWidget);
-}
+QWidget* TPanel::CreateWidget(QWidget* parentWidget) { return new PanelWidget(this, parentWidget); }
 
 }  // namespace controls

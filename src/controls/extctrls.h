@@ -3,12 +3,11 @@
 
 #include <QImage>
 #include <QPoint>
+#include <QPointer>
 #include <QRect>
+#include <QWidget>
 
 #include "forms/controls.h"
-
-class QObject;
-class QWidget;
 
 namespace controls {
 
@@ -77,8 +76,8 @@ private:
     int maxWidth_ = 0;
     int newSize_ = 0;
     int barLeft_ = 0;
-    QWidget* bar_ = nullptr;          // the overlay showing the inverted checkerboard
-    QImage snapshot_;                 // the parent's pixels at the press, inverted into the bar
+    QPointer<QWidget> bar_;  // the overlay showing the inverted checkerboard
+    QImage snapshot_;        // the parent's pixels at the press, inverted into the bar
     SplitterDragFilter* escFilter_ = nullptr;
 };
 

@@ -1,6 +1,5 @@
 // The navigator's button pictures, drawn in code: a black shape on the olive key colour,
 // and beside it the same shape embossed in grey and white for the disabled button.
-#include <cmath>
 #include <vector>
 
 #include "controls/dbnavigator.h"
@@ -19,10 +18,12 @@ struct Shape {
     std::vector<bool> on;
     Shape(int w, int h) : width(w), height(h), on(static_cast<size_t>(w * h), false) {}
     void Set(int x, int y) {
-        if (x >= 0 && x < width && y >= 0 && y < height) on[static_cast<size_t>(y * width + x)] = true;
+        if (x >= 0 && x < width && y >= 0 && y < height)
+            on[static_cast<size_t>(y * width + x)] = true;
     }
     bool At(int x, int y) const {
-        return x >= 0 && x < width && y >= 0 && y < height && on[static_cast<size_t>(y * width + x)];
+        return x >= 0 && x < width && y >= 0 && y < height &&
+               on[static_cast<size_t>(y * width + x)];
     }
     void Fill(int x0, int y0, int x1, int y1) {
         for (int y = y0; y <= y1; ++y)
@@ -76,8 +77,8 @@ Shape EditShape() {
 
 Shape PostShape() {
     Shape s(14, 13);
-    for (int i = 0; i < 4; ++i) s.Fill(2 + i, 5 + i, 2 + i, 7 + i);    // short stroke down
-    for (int i = 0; i < 7; ++i) s.Fill(6 + i, 7 - i, 6 + i, 9 - i);    // long stroke up
+    for (int i = 0; i < 4; ++i) s.Fill(2 + i, 5 + i, 2 + i, 7 + i);  // short stroke down
+    for (int i = 0; i < 7; ++i) s.Fill(6 + i, 7 - i, 6 + i, 9 - i);  // long stroke up
     return s;
 }
 
@@ -90,35 +91,42 @@ Shape CancelShape() {
     return s;
 }
 
-// A ring open at the top right, with an arrow head at its open end pointing clockwise.
+// A ring open on the right below its arrow head, which points down: a clockwise turn.
 Shape RefreshShape() {
+    static const char* const rows[] = {
+        "..............", "....#####.....", "...#######....", "..###...###...", "..##.....##...",
+        ".##.....######", ".##......####.", ".##.......##..", ".##...........", "..##.....##...",
+        "..###...###...", "...#######....", "....#####.....",
+    };
     Shape s(14, 13);
-    const double cx = 6.5, cy = 6.5;
-    for (int y = 0; y < 13; ++y) {
-        for (int x = 0; x < 14; ++x) {
-            const double dx = x + 0.5 - cx, dy = y + 0.5 - cy;
-            const double r = std::sqrt(dx * dx + dy * dy);
-            const double angle = std::atan2(-dy, dx) * 180.0 / M_PI;  // 0 east, 90 north
-            if (r >= 3.0 && r <= 5.0 && !(angle > 0.0 && angle < 75.0)) s.Set(x, y);
-        }
-    }
-    // Arrow head at the ring's end east of the centre, pointing down.
-    for (int i = 0; i < 4; ++i) s.Fill(8 + i, 3 + i, 14 - i, 3 + i);
+    for (int y = 0; y < 13; ++y)
+        for (int x = 0; x < 14; ++x)
+            if (rows[y][x] == '#') s.Set(x, y);
     return s;
 }
 
 Shape ShapeOf(TNavigateBtn button) {
     switch (button) {
-    case nbFirst: return FirstShape();
-    case nbPrior: return PriorShape();
-    case nbNext: return PriorShape().Mirrored();
-    case nbLast: return FirstShape().Mirrored();
-    case nbInsert: return InsertShape();
-    case nbDelete: return DeleteShape();
-    case nbEdit: return EditShape();
-    case nbPost: return PostShape();
-    case nbCancel: return CancelShape();
-    case nbRefresh: return RefreshShape();
+        case nbFirst:
+            return FirstShape();
+        case nbPrior:
+            return PriorShape();
+        case nbNext:
+            return PriorShape().Mirrored();
+        case nbLast:
+            return FirstShape().Mirrored();
+        case nbInsert:
+            return InsertShape();
+        case nbDelete:
+            return DeleteShape();
+        case nbEdit:
+            return EditShape();
+        case nbPost:
+            return PostShape();
+        case nbCancel:
+            return CancelShape();
+        case nbRefresh:
+            return RefreshShape();
     }
     return Shape(14, 13);
 }
@@ -135,7 +143,8 @@ QImage NavGlyphStrip(TNavigateBtn button) {
             if (!shape.At(x, y)) continue;
             strip.setPixel(x, y, Black);
             // The embossed image: a white copy one pixel down-right under a grey one.
-            if (x + 1 < w && y + 1 < h && !shape.At(x + 1, y + 1)) strip.setPixel(w + x + 1, y + 1, White);
+            if (x + 1 < w && y + 1 < h && !shape.At(x + 1, y + 1))
+                strip.setPixel(w + x + 1, y + 1, White);
         }
     }
     for (int y = 0; y < h; ++y)
@@ -147,8 +156,8 @@ QImage NavGlyphStrip(TNavigateBtn button) {
 QImage NavGlyph(TNavigateBtn button, bool enabled) {
     const QImage strip = NavGlyphStrip(button);
     const int w = strip.width() / 2;
-    QImage image = strip.copy(enabled ? 0 : w, 0, w, strip.height())
-                       .convertToFormat(QImage::Format_ARGB32);
+    QImage image =
+        strip.copy(enabled ? 0 : w, 0, w, strip.height()).convertToFormat(QImage::Format_ARGB32);
     const QRgb key = image.pixel(0, image.height() - 1);
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x)

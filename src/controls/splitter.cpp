@@ -109,9 +109,13 @@ bool TSplitter::SetProperty(const std::string& name, const data::PropValue& valu
     if (data::SameText(name, "AutoSnap")) return BoolFrom(value, AutoSnap);
     if (data::SameText(name, "Beveled")) return BoolFrom(value, Beveled);
     if (data::SameText(name, "ResizeStyle")) {
-        static const struct { const char* name; TResizeStyle style; } styles[] = {
-            {"rsNone", rsNone}, {"rsLine", rsLine}, {"rsUpdate", rsUpdate},
-            {"rsPattern", rsPattern}};
+        static const struct {
+            const char* name;
+            TResizeStyle style;
+        } styles[] = {{"rsNone", rsNone},
+                      {"rsLine", rsLine},
+                      {"rsUpdate", rsUpdate},
+                      {"rsPattern", rsPattern}};
         std::string ident;
         if (!IdentFrom(value, ident)) return false;
         for (const auto& s : styles) {
@@ -208,7 +212,7 @@ void TSplitter::ShowFeedback(int width) {
     // Parent coordinates of the model and of the widgets may differ by a scroll offset.
     const QPoint offset = own->pos() - QPoint(Left(), Top());
     const QRect area = FeedbackRect().translated(offset);
-    auto* bar = static_cast<FeedbackBar*>(bar_);
+    auto* bar = static_cast<FeedbackBar*>(bar_.data());
     if (!bar) {
         bar = new FeedbackBar(own->parentWidget());
         bar_ = bar;
@@ -219,9 +223,6 @@ void TSplitter::ShowFeedback(int width) {
     bar->show();
 }
 
-void TSplitter::HideFeedback() {
-    delete bar_;
-    bar_ = nullptr;
-}
+void TSplitter::HideFeedback() { delete bar_.data(); }
 
 }  // namespace controls

@@ -80,10 +80,22 @@ void TLabel::SetCaption(const std::string& caption) {
     if (QWidget* w = WidgetIfMade()) w->update();
 }
 
+// The caption as drawn: with ShowAccelChar a single "&" marks the next letter, "&&" is "&".
+static QString VisibleCaption(const std::string& caption, bool showAccelChar) {
+    const QString text = QString::fromStdString(caption);
+    if (!showAccelChar) return text;
+    QString out;
+    for (int i = 0; i < text.size(); ++i) {
+        if (text[i] == QLatin1Char('&') && i + 1 < text.size()) ++i;
+        else if (text[i] == QLatin1Char('&')) continue;
+        out += text[i];
+    }
+    return out;
+}
+
 QSize TLabel::TextExtent() const {
     const QFontMetrics fm(forms::ToQFont(Font()));
-    const int width = fm.size(TextFlags(*this), QString::fromStdString(caption_)).width();
-    return QSize(width, fm.height());
+    return QSize(fm.horizontalAdvance(VisibleCaption(caption_, ShowAccelChar)), fm.height());
 }
 
 void TLabel::AdjustBounds() {

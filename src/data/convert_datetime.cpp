@@ -78,6 +78,8 @@ int WindowedYear(int twoDigitYear, int currentYear) {
 
 bool ScanDate(Scanner& sc, engine::Date& out, const TFormatSettings& fs, engine::Date today) {
     const std::string& sep = fs.DateSeparator.empty() ? std::string("/") : fs.DateSeparator;
+    // A blank separator is any run of blanks.
+    const bool blankSeparator = sep.find_first_not_of(' ') == std::string::npos;
     int numbers[3] = {0, 0, 0};
     int digits[3] = {0, 0, 0};
     sc.SkipBlanks();
@@ -86,7 +88,8 @@ bool ScanDate(Scanner& sc, engine::Date& out, const TFormatSettings& fs, engine:
     while (true) {
         const std::size_t beforeSep = sc.pos;
         sc.SkipBlanks();
-        if (!sc.Match(sep)) {
+        const bool matched = blankSeparator ? sc.pos > beforeSep : sc.Match(sep);
+        if (!matched) {
             sc.pos = beforeSep;
             break;
         }
@@ -137,8 +140,8 @@ int ScanDesignator(Scanner& sc, const TFormatSettings& fs) {
 
 bool ScanTime(Scanner& sc, engine::Time& out, const TFormatSettings& fs) {
     const std::string& sep = fs.TimeSeparator.empty() ? std::string(":") : fs.TimeSeparator;
-    const std::string& decimal = fs.DecimalSeparator.empty() ? std::string(".")
-                                                             : fs.DecimalSeparator;
+    const std::string& decimal =
+        fs.DecimalSeparator.empty() ? std::string(".") : fs.DecimalSeparator;
     sc.SkipBlanks();
     int designator = ScanDesignator(sc, fs);
     sc.SkipBlanks();
@@ -300,9 +303,7 @@ std::string FormatDateTime(const std::string& format, engine::DateTime value,
         const std::size_t run = RunLength(format, i, lc);
         switch (lc) {
         case 'd': AppendNumber(out, day, run >= 2 ? 2 : 1); break;
-        case 'm':
-            AppendNumber(out, afterHour ? minute : month, run >= 2 ? 2 : 1);
-            break;
+        case 'm': AppendNumber(out, afterHour ? minute : month, run >= 2 ? 2 : 1); break;
         case 'n': AppendNumber(out, minute, run >= 2 ? 2 : 1); break;
         case 'y':
             if (run <= 2)

@@ -15,11 +15,11 @@ inline constexpr const char* InvalidInteger =
     "'%s' is not a valid integer value for field '%s'";  // text, field
 inline constexpr const char* OutOfRange =
     "%g is not a valid value for field '%s'. The allowed range is %g to %g";  // value, field,
-                                                                             // lowest, highest
+                                                                              // lowest, highest
 inline constexpr const char* InvalidFloat =
     "'%s' is not a valid floating point value for field '%s'";  // text, field
 inline constexpr const char* InvalidBoolean =
-    "'%s' is not a valid boolean value for field '%s'";  // text, field
+    "'%s' is not a valid boolean value for field '%s'";                            // text, field
 inline constexpr const char* FieldAccess = "Cannot access field '%s' as type %s";  // field, type
 inline constexpr const char* FieldReadOnly = "Field '%s' cannot be modified";      // field
 inline constexpr const char* FieldRequired = "Field '%s' must have a value";       // field

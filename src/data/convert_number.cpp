@@ -48,8 +48,8 @@ FixedParts FixedDigits(double value, int decimals) {
         point = 1;
     } else {
         char buffer[64];
-        auto res = std::to_chars(buffer, buffer + sizeof buffer, value,
-                                 std::chars_format::scientific, 14);
+        auto res =
+            std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific, 14);
         const std::string text(buffer, res.ptr);
         const std::size_t e = text.find('e');
         for (std::size_t i = 0; i < e; ++i)
@@ -194,14 +194,15 @@ bool TryStrToInt(const std::string& text, std::int64_t& out, int bits) {
     const std::uint64_t maxMagnitude = negative ? limit : limit - 1;
     std::uint64_t magnitude = 0;
     for (; i < n; ++i) {
-        const int digit = base == 16 ? HexDigit(text[i])
+        const int digit = base == 16                           ? HexDigit(text[i])
                           : (text[i] >= '0' && text[i] <= '9') ? text[i] - '0'
                                                                : -1;
         if (digit < 0) return false;
         if (magnitude > (maxMagnitude - static_cast<std::uint64_t>(digit)) / base) return false;
         magnitude = magnitude * base + static_cast<std::uint64_t>(digit);
     }
-    out = negative ? static_cast<std::int64_t>(0 - magnitude) : static_cast<std::int64_t>(magnitude);
+    out =
+        negative ? static_cast<std::int64_t>(0 - magnitude) : static_cast<std::int64_t>(magnitude);
     return true;
 }
 

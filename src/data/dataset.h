@@ -124,6 +124,11 @@ public:
     // The data source that drives this dataset (a master), if any.
     virtual TDataSource* LinkedSource() const { return nullptr; }
 
+    // A field's label, width, visibility, read-only flag or position changed.
+    void FieldLayoutChanged() {
+        if (Active()) DataEvent(TDataEvent::LayoutChange);
+    }
+
 protected:
     // The table opens its cursor and makes its fields here.
     virtual void OpenCursor() = 0;

@@ -22,7 +22,7 @@ bool InExceptionConstructor(void* address) {
     if (status != 0 || !demangled) return false;
     std::string_view name(demangled);
     bool result = false;
-    // "ns::EName::EName(...)": the last two scope parts are equal.
+    // A constructor: "ns::EName::EName(...)".
     if (const size_t paren = name.find('('); paren != std::string_view::npos) {
         const std::string_view qualified = name.substr(0, paren);
         const size_t last = qualified.rfind("::");
@@ -32,7 +32,15 @@ bool InExceptionConstructor(void* address) {
             const size_t before = scope.rfind("::");
             const std::string_view cls =
                 before == std::string_view::npos ? scope : scope.substr(before + 2);
-            result = cls == function && !cls.empty() && (cls[0] == 'E' || cls == "Exception");
+            // An inherited constructor is named after the base: "ns::EName::Exception(...)".
+            const std::string_view mangled(info.dli_sname);
+            const bool inherited = mangled.find("CI1") != std::string_view::npos ||
+                                   mangled.find("CI2") != std::string_view::npos;
+            auto isExceptionClass = [](std::string_view n) {
+                return !n.empty() && (n[0] == 'E' || n == "Exception");
+            };
+            result = (cls == function || inherited) && isExceptionClass(cls) &&
+                     isExceptionClass(function);
         }
     }
     std::free(demangled);
@@ -43,8 +51,7 @@ bool InExceptionConstructor(void* address) {
 
 // Not inlined, so that its first caller frame is known: the raise site, or the constructor
 // of a derived class, which is skipped when the loader can name it.
-__attribute__((noinline)) Exception::Exception(std::string message)
-    : message_(std::move(message)) {
+__attribute__((noinline)) Exception::Exception(std::string message) : message_(std::move(message)) {
     void* frames[8];
     const int count = backtrace(frames, 8);
     int i = 1;  // frames[0] lies in this constructor

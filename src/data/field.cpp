@@ -6,9 +6,9 @@
 
 #include "data/convert.h"
 #include "data/convert_messages.h"
+#include "data/convert_value.h"
 #include "data/dataset.h"
 #include "data/db_errors.h"
-#include "data/convert_value.h"
 
 namespace data {
 
@@ -32,8 +32,7 @@ void TField::SetIndex(int index) {
     index = std::clamp(index, 0, fields.Count() - 1);
     if (index == from) return;
     fields.Move(from, index);
-    // TODO: tell the dataset's data sources that the layout changed, once TDataSet offers a
-    // public layout notice (its DataEvent is protected).
+    dataSet_->FieldLayoutChanged();
 }
 
 bool TField::IsBlob() const { return IsBlobType(dataType_); }
@@ -44,9 +43,7 @@ bool TField::IsNull() const { return engine::isNull(Value()); }
 
 bool TField::IsValidChar(char32_t ch) const { return ValidChar(ch); }
 
-bool TField::NeedsValue() const {
-    return Required && !ReadOnly && FieldKind == fkData && IsNull();
-}
+bool TField::NeedsValue() const { return Required && !ReadOnly && FieldKind == fkData && IsNull(); }
 
 std::string TField::DisplayText() const { return TextOf(Value(), true); }
 
@@ -72,7 +69,8 @@ void TField::SetValue(const engine::Value& v) {
 std::string TField::TextOf(const engine::Value& v, bool display) const {
     if (engine::isNull(v)) return NullText();
     // A value the engine could not read shows as its stored text; type labels stay labels.
-    if (const auto* unreadable = std::get_if<engine::Unreadable>(&v); unreadable && NullText().empty())
+    if (const auto* unreadable = std::get_if<engine::Unreadable>(&v);
+        unreadable && NullText().empty())
         return unreadable->text;
     return FormatValue(v, display);
 }
@@ -81,9 +79,7 @@ engine::Value TField::ValueFromText(const std::string& text) const { return text
 
 std::string TField::AsStringOf(const engine::Value& v) const { return TextOf(v, false); }
 
-engine::Value TField::ValueFromString(const std::string& text) const {
-    return ValueFromText(text);
-}
+engine::Value TField::ValueFromString(const std::string& text) const { return ValueFromText(text); }
 
 std::string TField::FormatValue(const engine::Value& v, bool) const { return AnyValueText(v); }
 
@@ -164,8 +160,7 @@ std::unique_ptr<TField> CreateField(TDataSet* dataSet, TFieldType type) {
 
 namespace {
 bool SameName(const std::string& a, const std::string& b) {
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
                return std::tolower(static_cast<unsigned char>(x)) ==
                       std::tolower(static_cast<unsigned char>(y));
            });

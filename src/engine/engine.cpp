@@ -11,20 +11,6 @@
 
 namespace engine {
 
-namespace {
-
-// Session passwords count with their first 255 characters (UTF-8 code points).
-std::string significantPart(const std::string& password) {
-    std::size_t chars = 0;
-    for (std::size_t i = 0; i < password.size(); ++i) {
-        if ((static_cast<unsigned char>(password[i]) & 0xC0) != 0x80 && ++chars > 255)
-            return password.substr(0, i);
-    }
-    return password;
-}
-
-}  // namespace
-
 const std::string* findParam(const Params& params, const std::string& name) {
     for (const auto& [key, value] : params)
         if (equalsIgnoringCase(key, name)) return &value;
@@ -98,7 +84,7 @@ Status Engine::openDatabase(const std::string& name, OpenMode mode, ShareMode sh
 
 Status Engine::addPassword(const std::string& password) {
     std::lock_guard lock(impl_->mutex);
-    std::string p = significantPart(password);
+    std::string p = significantPassword(password);
     if (std::find(impl_->passwords.begin(), impl_->passwords.end(), p) == impl_->passwords.end())
         impl_->passwords.push_back(std::move(p));
     return kOk;
@@ -106,7 +92,7 @@ Status Engine::addPassword(const std::string& password) {
 
 Status Engine::removePassword(const std::string& password) {
     std::lock_guard lock(impl_->mutex);
-    std::erase(impl_->passwords, significantPart(password));
+    std::erase(impl_->passwords, significantPassword(password));
     return kOk;
 }
 

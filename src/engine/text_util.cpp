@@ -45,4 +45,13 @@ std::string fitContext(std::string text) {
     return "..." + text.substr(start);
 }
 
+std::string significantPassword(const std::string& password) {
+    std::size_t chars = 0;
+    for (std::size_t i = 0; i < password.size(); ++i) {
+        if ((static_cast<unsigned char>(password[i]) & 0xC0) != 0x80 && ++chars > 255)
+            return password.substr(0, i);
+    }
+    return password;
+}
+
 }  // namespace engine

@@ -14,5 +14,7 @@ std::string cutUtf8(std::string text, std::size_t maxBytes);
 // Context texts are at most 128 characters; a long one keeps its end (file name tails,
 // line numbers and the reason), marked with "..." in front.
 std::string fitContext(std::string text);
+// Passwords count with their first 255 characters (UTF-8 code points).
+std::string significantPassword(const std::string& password);
 
 }  // namespace engine

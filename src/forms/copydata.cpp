@@ -7,20 +7,19 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <QSocketNotifier>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <map>
 #include <vector>
 
-#include <QSocketNotifier>
-
 namespace forms {
 
 namespace {
 
-constexpr size_t kHeaderSize = 8;         // magic, data length
-constexpr size_t kMaxConnections = 16;    // connections being read at one time
+constexpr size_t kHeaderSize = 8;       // magic, data length
+constexpr size_t kMaxConnections = 16;  // connections being read at one time
 
 // Makes or checks a private directory: a real directory (not a symlink), ours, mode 0700.
 bool EnsurePrivateDirectory(const std::string& path) {

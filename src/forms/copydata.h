@@ -10,7 +10,7 @@
 
 namespace forms {
 
-inline constexpr std::uint32_t kCopyDataMagic = 0x33545551;        // "QUT3" in memory order
+inline constexpr std::uint32_t kCopyDataMagic = 0x33545551;  // "QUT3" in memory order
 inline constexpr std::uint32_t kCopyDataMaxLength = 64 * 1024;
 inline constexpr const char* kAutomationLibrary = "libuitest3.so";
 inline constexpr const char* kAutomationEntry = "RegisterAutomation";

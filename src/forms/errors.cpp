@@ -1,13 +1,12 @@
 // The error box, the failed-start report and the last-resort report as message boxes.
 #include "forms/errors.h"
 
-#include <cstdio>
-#include <vector>
-
 #include <QApplication>
 #include <QCursor>
 #include <QMessageBox>
 #include <QPointer>
+#include <cstdio>
+#include <vector>
 
 #include "forms/forms.h"
 

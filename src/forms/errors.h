@@ -2,11 +2,10 @@
 // the last-resort report.
 #pragma once
 
+#include <QEvent>
 #include <cstdint>
 #include <exception>
 #include <string>
-
-#include <QEvent>
 
 #include "data/sysutils.h"
 

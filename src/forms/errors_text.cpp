@@ -63,8 +63,7 @@ std::string DemangledTypeName(const std::type_info& type) {
 
 std::string ErrorBoxText(const std::string& message) {
     // Compared as unsigned bytes: a multi-byte character's last byte is above 0x7F.
-    if (!message.empty() && static_cast<unsigned char>(message.back()) > '.')
-        return message + ".";
+    if (!message.empty() && static_cast<unsigned char>(message.back()) > '.') return message + ".";
     return message;
 }
 
@@ -92,8 +91,8 @@ std::string FailedStartText(const std::string& className, const std::string& mes
     char offset[32];
     std::snprintf(offset, sizeof offset, "%08" PRIXPTR, where.offset);
     const bool fullStop = !message.empty() && message.back() != '.';
-    std::string text = "Exception " + className + " in module " + where.fileName + " at " +
-                       offset + ".\r\n" + message + (fullStop ? "." : "") + "\r\n";
+    std::string text = "Exception " + className + " in module " + where.fileName + " at " + offset +
+                       ".\r\n" + message + (fullStop ? "." : "") + "\r\n";
     CutAt(text, kFailedStartLimit);
     return text;
 }

@@ -51,11 +51,16 @@ struct GridHarness {
     ~GridHarness() { forms::SetReportHook(nullptr); }
 
     data::TTable& table() { return *fx.Table(); }
-    QWidget* focusTarget() { return QApplication::focusWidget(); }
+    QWidget* focusTarget() {
+        QWidget* w = QApplication::focusWidget();
+        return w ? w : grid->Widget();
+    }
     void key(int k, Qt::KeyboardModifiers m = Qt::NoModifier) {
         QTest::keyClick(focusTarget(), Qt::Key(k), m);
     }
-    void type(const char* text) { QTest::keyClicks(focusTarget(), text); }
+    void type(const char* text) {
+        for (const char* c = text; *c; ++c) QTest::keyClicks(focusTarget(), QString(QChar(*c)));
+    }
     int col(const char* field) {
         for (int i = 0; i < int(grid->Columns().size()); ++i)
             if (grid->Columns()[i].Field->FieldName == field) return i;
@@ -303,15 +308,15 @@ TEST(GridKeys, RejectedTextKeepsEditorAndCursor) {
 
 TEST(GridKeys, FocusRequestOpensTheEditorOnTheField) {
     GridHarness h;
-    h.table().FieldByName("bildenavn").Required = true;
-    h.go("bildenavn");
+    h.table().FieldByName("dato").Required = true;
+    h.go("dato");
     h.key(Qt::Key_Return);
     h.key(Qt::Key_Backspace);
     h.key(Qt::Key_Home);
     h.key(Qt::Key_Down);  // the post finds the field empty
     ASSERT_EQ(Errors().size(), 1u);
     EXPECT_EQ(h.table().RecNo(), 1);
-    EXPECT_EQ(h.grid->SelectedIndex(), h.col("bildenavn"));
+    EXPECT_EQ(h.grid->SelectedIndex(), h.col("dato"));
     EXPECT_TRUE(h.grid->EditorOpen());
 }
 

@@ -1,10 +1,11 @@
+#include <gtest/gtest.h>
+
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
-#include <gtest/gtest.h>
 
 #include "controls/dbdialogs.h"
 #include "support/modal_answer.h"

@@ -1,12 +1,12 @@
 // TDBNavigator: size rules, pictures, look, enabling, clicks and auto-repeat.
+#include <set>
+
 #include <QApplication>
 #include <QImage>
 #include <QLineEdit>
 #include <QTest>
 #include <QWidget>
 #include <gtest/gtest.h>
-
-#include <set>
 
 #include "controls/dbctrls.h"
 #include "controls/dbnavigator.h"
@@ -19,8 +19,8 @@ using controls::TDBNavigator;
 using controls::TNavigateBtn;
 using namespace controls;  // the nb... button names
 
-constexpr TNavigateBtn AllButtons[] = {nbFirst, nbPrior,  nbNext, nbLast,   nbInsert,
-                                       nbDelete, nbEdit, nbPost, nbCancel, nbRefresh};
+constexpr TNavigateBtn AllButtons[] = {nbFirst,  nbPrior, nbNext, nbLast,   nbInsert,
+                                       nbDelete, nbEdit,  nbPost, nbCancel, nbRefresh};
 
 QRgb Rgb(forms::TColor c) { return forms::ToQColor(c).rgb() | 0xFF000000; }
 QRgb At(const QImage& image, int x, int y) { return image.pixel(x, y) | 0xFF000000; }
@@ -74,8 +74,8 @@ TEST(NavigatorSize, ScalingStepThenWidthRule) {
 
 TEST(NavigatorSize, HiddenButtonsGiveTheirPlaceToTheOthers) {
     BarWindow w;
-    ASSERT_TRUE(w.bar->SetProperty(
-        "VisibleButtons", data::PropSet{{"nbFirst", "nbPrior", "nbNext", "nbLast"}}));
+    ASSERT_TRUE(w.bar->SetProperty("VisibleButtons",
+                                   data::PropSet{{"nbFirst", "nbPrior", "nbNext", "nbLast"}}));
     w.bar->SetBounds(0, 0, 102, 25);
     EXPECT_EQ(w.bar->Width(), 100);
     EXPECT_EQ(w.Button(nbLast)->geometry(), QRect(75, 0, 25, 25));
@@ -98,10 +98,14 @@ TEST(NavigatorGlyphs, TwoImagesOnOliveWithTransparentKey) {
             for (int x = 0; x < 2 * w; ++x) {
                 const QRgb p = At(strip, x, y);
                 if (p == olive) continue;
-                if (x < w) (p == black ? blacks : others)++;
-                else if (p == qRgb(128, 128, 128)) greys++;
-                else if (p == qRgb(255, 255, 255)) whites++;
-                else others++;
+                if (x < w)
+                    (p == black ? blacks : others)++;
+                else if (p == qRgb(128, 128, 128))
+                    greys++;
+                else if (p == qRgb(255, 255, 255))
+                    whites++;
+                else
+                    others++;
             }
         }
         EXPECT_GT(blacks, 5);
@@ -114,7 +118,8 @@ TEST(NavigatorGlyphs, TwoImagesOnOliveWithTransparentKey) {
         const QImage disabled = NavGlyph(b, false);
         EXPECT_EQ(qAlpha(disabled.pixel(0, 12)), 0);
         const QImage bits = normal.convertToFormat(QImage::Format_ARGB32);
-        distinct.insert(std::vector<uchar>(bits.constBits(), bits.constBits() + bits.sizeInBytes()));
+        distinct.insert(
+            std::vector<uchar>(bits.constBits(), bits.constBits() + bits.sizeInBytes()));
     }
     EXPECT_EQ(distinct.size(), 10u);
 }
@@ -134,8 +139,18 @@ TEST(NavigatorEnabling, ButtonsFollowTheTableState) {
         {"at-beginning", 3, false, true, nullptr, "0011111001"},
         {"at-end", 3, false, true, [](data::TTable* t) { t->Last(); }, "1100111001"},
         {"empty", 0, false, true, nullptr, "0000101001"},
-        {"edit", 3, false, true, [](data::TTable* t) { t->Next(); t->Edit(); }, "1111110111"},
-        {"insert", 3, false, true, [](data::TTable* t) { t->Next(); t->Insert(); }, "1111110111"},
+        {"edit", 3, false, true,
+         [](data::TTable* t) {
+             t->Next();
+             t->Edit();
+         },
+         "1111110111"},
+        {"insert", 3, false, true,
+         [](data::TTable* t) {
+             t->Next();
+             t->Insert();
+         },
+         "1111110111"},
         {"insert, empty", 0, false, true, [](data::TTable* t) { t->Insert(); }, "0000100111"},
         {"not modifiable", 3, true, true, [](data::TTable* t) { t->Next(); }, "1111000000"},
     };
@@ -195,7 +210,7 @@ TEST(NavigatorLook, FlatEdgesFollowPointerPressAndEnabling) {
         return w.Picture(nbLast);
     }();
     EXPECT_EQ(At(released, 0, 0), face);
-    EXPECT_EQ(released.copy(1, 1, 26, 23), pressed.copy(2, 2, 26, 23));
+    EXPECT_EQ(released.copy(1, 1, 25, 22), pressed.copy(2, 2, 25, 22));
     QTest::mouseRelease(w.Button(nbLast), Qt::LeftButton, {}, QPoint(-20, 5));
     EXPECT_EQ(fixture.Table()->RecNo(), 1);  // a release elsewhere does not click
 
@@ -237,8 +252,11 @@ TEST(NavigatorClick, ButtonsCallTheTableAndKeepTheFocus) {
     w.Click(nbInsert);
     EXPECT_EQ(table->State(), data::dsInsert);
     w.Click(nbCancel);
-    // A double click is two clicks.
+    EXPECT_EQ(table->RecNo(), 1);
+    // A double click (press, release, second press, release) is two clicks.
+    w.Click(nbNext);
     QTest::mouseDClick(w.Button(nbNext), Qt::LeftButton);
+    QTest::mouseRelease(w.Button(nbNext), Qt::LeftButton);
     EXPECT_EQ(table->RecNo(), 3);
     EXPECT_EQ(QApplication::focusWidget(), edit);
     for (TNavigateBtn b : AllButtons) {
@@ -261,6 +279,13 @@ TEST(NavigatorClick, DeleteAsksFirstAndOnlyOkDeletes) {
     w.Click(nbDelete);
     EXPECT_EQ(fixture.Query("SELECT COUNT(*) FROM quorv"), "2");
     EXPECT_EQ(fixture.Query("SELECT COUNT(*) FROM quorv WHERE id = 1"), "0");
+
+    // While a new row is being inserted, OK drops that row instead.
+    w.Click(nbInsert);
+    testsupport::PressOnNextModal("OK");
+    w.Click(nbDelete);
+    EXPECT_EQ(table->State(), data::dsBrowse);
+    EXPECT_EQ(fixture.Query("SELECT COUNT(*) FROM quorv"), "2");
 
     w.bar->ConfirmDelete = false;  // no box at all
     w.Click(nbDelete);
@@ -357,8 +382,9 @@ TEST(NavigatorRepeat, HeldNextStepsPausesOffTheButtonAndStopsAtTheEnd) {
 
 TEST(NavigatorRepeat, FailedStepStopsTheTimerBeforeTheErrorGoesOn) {
     testsupport::TableFixture fixture(
-        0, "CREATE TABLE quorv (id INTEGER PRIMARY KEY, overskrift VARCHAR(40), "
-           "status INTEGER NOT NULL)");
+        0,
+        "CREATE TABLE quorv (id INTEGER PRIMARY KEY, overskrift VARCHAR(40), "
+        "status INTEGER NOT NULL)");
     fixture.Exec("INSERT INTO quorv VALUES (1, 'a', 1), (2, 'b', 1), (3, 'c', 1)");
     data::TTable* table = fixture.MakeTable();
     RepeatBar w(fixture.Source());

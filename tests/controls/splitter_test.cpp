@@ -61,11 +61,11 @@ TEST(SplitterDrag, ReleaseAppliesWidthWithLimitsAndSnap) {
         int dx, width;
     };
     const Case cases[] = {
-        {-100, 519},  // the stored window: Panel2 keeps 195
-        {388, 31},    // just above the minimum
-        {389, 0},     // at the minimum: snaps closed
-        {2000, 0},    // far right
-        {-2000, 684}, // far left: the client panel keeps 30
+        {-100, 519},   // the stored window: Panel2 keeps 195
+        {388, 31},     // just above the minimum
+        {389, 0},      // at the minimum: snaps closed
+        {2000, 0},     // far right
+        {-2000, 684},  // far left: the client panel keeps 30
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.dx);

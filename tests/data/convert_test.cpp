@@ -1,11 +1,11 @@
 // Texts to values and back under a day.month.year locale with "," decimals and a US locale.
+#include "data/convert.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <optional>
 #include <string>
-
-#include "data/convert.h"
 
 namespace data {
 namespace {
@@ -77,10 +77,10 @@ TEST(DateRule, TextsUnderBothLocales) {
         {&kNo, "5.3", D1},
         {&kNo, "5.3.30", D(2030, 3, 5)},
         {&kNo, "5.3.80", D(1980, 3, 5)},
-        {&kNo, "5.3.75", D(1975, 3, 5)},   // first year of the window
-        {&kNo, "5.3.74", D(2074, 3, 5)},   // last year of the window
+        {&kNo, "5.3.75", D(1975, 3, 5)},  // first year of the window
+        {&kNo, "5.3.74", D(2074, 3, 5)},  // last year of the window
         {&kNo, "5.3.2025", D1},
-        {&kNo, " 5 . 3 . 2025 . ", D1},    // blanks before parts, trailing separator
+        {&kNo, " 5 . 3 . 2025 . ", D1},  // blanks before parts, trailing separator
         {&kNo, "5.3.", D1},
         {&kNo, "05.03.0001", D(1, 3, 5)},  // four digits: no window
         {&kNo, "29.2.2024", D(2024, 2, 29)},
@@ -177,8 +177,8 @@ TEST(DateTimeFormat, ShortDateAndLongTime) {
     EXPECT_EQ(TimeToStr(T(14, 5, 9), kUs), "2:05:09 PM");
     EXPECT_EQ(TimeToStr(T(0, 0, 1), kUs), "12:00:01 AM");
     EXPECT_EQ(DateTimeToStr(afternoon, kUs), "3/5/25 2:05:09 PM");
-    EXPECT_EQ(DateTimeToStr({D(2025, 3, 5).days, 0}, kUs), "3/5/25");          // midnight
-    EXPECT_EQ(DateTimeToStr({D(2025, 3, 5).days, 999}, kNo), "05.03.2025");   // msecs only
+    EXPECT_EQ(DateTimeToStr({D(2025, 3, 5).days, 0}, kUs), "3/5/25");        // midnight
+    EXPECT_EQ(DateTimeToStr({D(2025, 3, 5).days, 999}, kNo), "05.03.2025");  // msecs only
     EXPECT_EQ(FormatDateTime("yyyy/mm/dd hh:nn:ss.zzz 'at' d", afternoon, kNo),
               "2025.03.05 14:05:09.000 at 5");
     EXPECT_EQ(FormatDateTime("AMPM h:mm", afternoon, kUs), "PM 2:05");
@@ -235,15 +235,30 @@ TEST(IntegerText, PrefixesSignsAndLimits) {
         int bits;
         std::optional<std::int64_t> expected;
     } cases[] = {
-        {"-5", 32, -5},          {"$1F", 32, 31},         {"x1f", 32, 31},
-        {"X1F", 32, 31},         {"0x1F", 32, 31},        {"0X1f", 32, 31},
-        {"-$1F", 32, -31},       {"  +42", 32, 42},       {"007", 32, 7},
-        {"12 ", 32, std::nullopt}, {" ", 32, std::nullopt}, {"", 32, std::nullopt},
-        {"-", 32, std::nullopt}, {"$", 32, std::nullopt}, {"0x", 32, std::nullopt},
-        {"1.5", 32, std::nullopt}, {"- 5", 32, std::nullopt}, {"$G", 32, std::nullopt},
-        {"2147483647", 32, 2147483647LL},   {"-2147483648", 32, -2147483648LL},
-        {"2147483648", 32, std::nullopt},   {"2147483648", 64, 2147483648LL},
-        {"$FFFFFFFF", 32, std::nullopt},    {"9223372036854775807", 64, INT64_MAX},
+        {"-5", 32, -5},
+        {"$1F", 32, 31},
+        {"x1f", 32, 31},
+        {"X1F", 32, 31},
+        {"0x1F", 32, 31},
+        {"0X1f", 32, 31},
+        {"-$1F", 32, -31},
+        {"  +42", 32, 42},
+        {"007", 32, 7},
+        {"12 ", 32, std::nullopt},
+        {" ", 32, std::nullopt},
+        {"", 32, std::nullopt},
+        {"-", 32, std::nullopt},
+        {"$", 32, std::nullopt},
+        {"0x", 32, std::nullopt},
+        {"1.5", 32, std::nullopt},
+        {"- 5", 32, std::nullopt},
+        {"$G", 32, std::nullopt},
+        {"2147483647", 32, 2147483647LL},
+        {"-2147483648", 32, -2147483648LL},
+        {"2147483648", 32, std::nullopt},
+        {"2147483648", 64, 2147483648LL},
+        {"$FFFFFFFF", 32, std::nullopt},
+        {"9223372036854775807", 64, INT64_MAX},
         {"-9223372036854775808", 64, INT64_MIN},
         {"9223372036854775808", 64, std::nullopt},
         {"99999999999999999999999", 64, std::nullopt},
@@ -264,12 +279,23 @@ TEST(FloatText, LocaleSeparatorSignAndExponent) {
         const char* text;
         std::optional<double> expected;
     } cases[] = {
-        {&kNo, "1,5", 1.5},          {&kNo, "-1,5E3", -1500},   {&kNo, " +2e-2 ", 0.02},
-        {&kNo, ",5", 0.5},           {&kNo, "3,", 3},           {&kNo, "1.5", std::nullopt},
-        {&kNo, "1.000,5", std::nullopt}, {&kNo, "1E", std::nullopt}, {&kNo, "", std::nullopt},
-        {&kNo, ",", std::nullopt},   {&kNo, "1,5,", std::nullopt}, {&kNo, "abc", std::nullopt},
-        {&kUs, "1.5", 1.5},          {&kUs, "1,5", std::nullopt}, {&kUs, "1,000", std::nullopt},
-        {&kUs, "1e999", std::nullopt}, {&kUs, "--1", std::nullopt},
+        {&kNo, "1,5", 1.5},
+        {&kNo, "-1,5E3", -1500},
+        {&kNo, " +2e-2 ", 0.02},
+        {&kNo, ",5", 0.5},
+        {&kNo, "3,", 3},
+        {&kNo, "1.5", std::nullopt},
+        {&kNo, "1.000,5", std::nullopt},
+        {&kNo, "1E", std::nullopt},
+        {&kNo, "", std::nullopt},
+        {&kNo, ",", std::nullopt},
+        {&kNo, "1,5,", std::nullopt},
+        {&kNo, "abc", std::nullopt},
+        {&kUs, "1.5", 1.5},
+        {&kUs, "1,5", std::nullopt},
+        {&kUs, "1,000", std::nullopt},
+        {&kUs, "1e999", std::nullopt},
+        {&kUs, "--1", std::nullopt},
     };
     for (const auto& c : cases) {
         double out = -99;
@@ -283,8 +309,9 @@ TEST(FloatText, LocaleSeparatorSignAndExponent) {
 
 TEST(BooleanText, BeginningsOfFalseAndTrue) {
     const std::pair<const char*, std::optional<bool>> cases[] = {
-        {"t", true},    {"TR", true},  {"true", true}, {"f", false}, {"FALSE", false},
-        {"fa", false},  {"yes", std::nullopt}, {"", std::nullopt}, {"truex", std::nullopt},
+        {"t", true},           {"TR", true},       {"true", true},
+        {"f", false},          {"FALSE", false},   {"fa", false},
+        {"yes", std::nullopt}, {"", std::nullopt}, {"truex", std::nullopt},
         {" t", std::nullopt},
     };
     for (const auto& [text, expected] : cases) {

@@ -76,8 +76,8 @@ private:
 struct TextCase {
     TFieldType type;
     const char* text;
-    engine::Value value;   // the value written when the text is accepted
-    const char* failure;   // else "Class: message"
+    engine::Value value;  // the value written when the text is accepted
+    const char* failure;  // else "Class: message"
 };
 
 void RunCases(const std::vector<TextCase>& cases) {
@@ -107,7 +107,8 @@ TEST_F(FieldText, WholeNumbersAndLogicals) {
         {ftInteger, "-5", std::int64_t{-5}, nullptr},
         {ftInteger, "$1F", std::int64_t{31}, nullptr},
         {ftInteger, "", kNull, nullptr},
-        {ftInteger, "12 ", kNull, "EDatabaseError: '12 ' is not a valid integer value for field 'x'"},
+        {ftInteger, "12 ", kNull,
+         "EDatabaseError: '12 ' is not a valid integer value for field 'x'"},
         {ftInteger, "3000000000", kNull,
          "EDatabaseError: '3000000000' is not a valid integer value for field 'x'"},
         {ftSmallint, "32767", std::int64_t{32767}, nullptr},
@@ -127,10 +128,11 @@ TEST_F(FieldText, WholeNumbersAndLogicals) {
         {ftBoolean, "f", false, nullptr},
         {ftBoolean, "FALSE", false, nullptr},
         {ftBoolean, "", kNull, nullptr},
-        {ftBoolean, "yes", kNull, "EDatabaseError: 'yes' is not a valid boolean value for field 'x'"},
+        {ftBoolean, "yes", kNull,
+         "EDatabaseError: 'yes' is not a valid boolean value for field 'x'"},
         {ftString, "", std::string(), nullptr},
         {ftString, "abcdef", std::string("abc"), nullptr},  // cut to Size 3, no message
-        {ftString, "æøå ", std::string("æøå"), nullptr},     // characters, not bytes
+        {ftString, "æøå ", std::string("æøå"), nullptr},    // characters, not bytes
     });
 }
 
@@ -140,12 +142,14 @@ TEST_F(FieldText, NumbersUnderTheNorwegianLocale) {
         {ftFloat, "1,5", 1.5, nullptr},
         {ftFloat, "-2,5E3", -2500.0, nullptr},
         {ftFloat, "", kNull, nullptr},
-        {ftFloat, "1.5", kNull, "EDatabaseError: '1.5' is not a valid floating point value for field 'x'"},
+        {ftFloat, "1.5", kNull,
+         "EDatabaseError: '1.5' is not a valid floating point value for field 'x'"},
         {ftCurrency, "1.234,5", kNull,
          "EDatabaseError: '1.234,5' is not a valid floating point value for field 'x'"},
         {ftCurrency, "1234,5", 1234.5, nullptr},
         {ftBCD, "1,23456", 1.2346, nullptr},
-        {ftBCD, "x", kNull, "EDatabaseError: 'x' is not a valid floating point value for field 'x'"},
+        {ftBCD, "x", kNull,
+         "EDatabaseError: 'x' is not a valid floating point value for field 'x'"},
     });
 }
 
@@ -161,7 +165,8 @@ TEST_F(FieldText, DatesAndTimesUnderBothLocales) {
         {ftTime, "14:30", T(14, 30), nullptr},
         {ftDateTime, "5.3.2025 14:30", engine::DateTime{D(2025, 3, 5).days, T(14, 30).msecs},
          nullptr},
-        {ftDateTime, "5.3.2025 x", kNull, "EConvertError: '5.3.2025 x' is not a valid date and time"},
+        {ftDateTime, "5.3.2025 x", kNull,
+         "EConvertError: '5.3.2025 x' is not a valid date and time"},
         {ftTimeStamp, "x", kNull, "EConvertError: Could not parse SQL TimeStamp string"},
     });
     UseUs();
@@ -203,8 +208,8 @@ TEST_F(FieldText, DisplayAndEditTexts) {
         {ftDate, D(2025, 3, 5), "3/5/25", "3/5/25"},
         {ftTime, T(14, 30), "2:30:00 PM", "2:30:00 PM"},
         {ftDateTime, engine::DateTime{D(2025, 3, 5).days, 0}, "3/5/25", "3/5/25"},
-        {ftDateTime, engine::DateTime{D(2025, 3, 5).days, T(0, 0, 1).msecs},
-         "3/5/25 12:00:01 AM", "3/5/25 12:00:01 AM"},
+        {ftDateTime, engine::DateTime{D(2025, 3, 5).days, T(0, 0, 1).msecs}, "3/5/25 12:00:01 AM",
+         "3/5/25 12:00:01 AM"},
         {ftMemo, kNull, "(Memo)", "(Memo)"},
         {ftMemo, std::string("hello"), "(MEMO)", "(MEMO)"},
         {ftHugeClob, std::string("hello"), "(HUGECLOB)", "(HUGECLOB)"},
@@ -227,8 +232,7 @@ TEST_F(FieldText, DisplayAndEditTexts) {
     EXPECT_EQ(Make(ftCurrency)->TextOf(1234.5, true), "1.234,50 kr");
     EXPECT_EQ(Make(ftCurrency)->TextOf(1234.5, false), "1234,50");
     EXPECT_EQ(Make(ftDate)->TextOf(D(2025, 3, 5), true), "05.03.2025");
-    EXPECT_EQ(Make(ftDateTime)->TextOf(engine::DateTime{D(2025, 3, 5).days, T(14, 30).msecs},
-                                       true),
+    EXPECT_EQ(Make(ftDateTime)->TextOf(engine::DateTime{D(2025, 3, 5).days, T(14, 30).msecs}, true),
               "05.03.2025 14:30:00");
 }
 

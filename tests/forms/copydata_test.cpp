@@ -1,22 +1,21 @@
+#include "forms/copydata.h"
+
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
-#include <optional>
-#include <vector>
 
 #include <QEventLoop>
 #include <QFile>
 #include <QSocketNotifier>
 #include <QTemporaryDir>
 #include <QTimer>
-#include <gtest/gtest.h>
-
-#include "forms/copydata.h"
+#include <cerrno>
+#include <cstring>
+#include <optional>
+#include <vector>
 
 namespace {
 
@@ -67,9 +66,9 @@ protected:
 
 TEST_F(CopyDataTest, MalformedMessagesAreRefused) {
     EXPECT_EQ(Exchange(socketPath, Message(0x12345678, 1, "x")), std::uint32_t(EPROTO));
-    EXPECT_EQ(Exchange(socketPath, Message(forms::kCopyDataMagic,
-                                           forms::kCopyDataMaxLength + 1, "")),
-              std::uint32_t(EMSGSIZE));
+    EXPECT_EQ(
+        Exchange(socketPath, Message(forms::kCopyDataMagic, forms::kCopyDataMaxLength + 1, "")),
+        std::uint32_t(EMSGSIZE));
     EXPECT_FALSE(listener.LibraryLoaded());
 }
 

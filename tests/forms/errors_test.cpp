@@ -1,13 +1,14 @@
+#include "forms/errors.h"
+
 #include <dlfcn.h>
+#include <gtest/gtest.h>
 #include <unistd.h>
 #include <unwind.h>
 
 #include <QMessageBox>
 #include <QWidget>
-#include <gtest/gtest.h>
 
 #include "data/db_errors.h"
-#include "forms/errors.h"
 #include "forms/forms.h"
 #include "support/modal_answer.h"
 
@@ -123,8 +124,8 @@ TEST_F(ReportHookTest, AbortIsSilentAndTheReportsHaveTheirCaptions) {
     ASSERT_EQ(reports.size(), 2u);
     EXPECT_EQ(reports[0].first, "Application Error");
     EXPECT_NE(reports[0].second.find("Exception EDatabaseError in module"), std::string::npos);
-    EXPECT_EQ(reports[1], std::make_pair(std::string("Error"),
-                                         std::string("Runtime error 217 at 00001234")));
+    EXPECT_EQ(reports[1],
+              std::make_pair(std::string("Error"), std::string("Runtime error 217 at 00001234")));
 }
 
 class GrabbingWidget : public QWidget {

@@ -1,12 +1,13 @@
 #include "support/modal_answer.h"
 
+#include <gtest/gtest.h>
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QPointer>
 #include <QTimer>
-#include <gtest/gtest.h>
 
 namespace testsupport {
 
@@ -38,7 +39,8 @@ void Poll(QPointer<QWidget> alreadyOpen, std::function<void(QWidget*)> action,
         ADD_FAILURE() << "no modal widget appeared to be answered";
         return;
     }
-    QTimer::singleShot(kPollIntervalMs, qApp, [=] { Poll(alreadyOpen, action, seen, pollsLeft - 1); });
+    QTimer::singleShot(kPollIntervalMs, qApp,
+                       [=] { Poll(alreadyOpen, action, seen, pollsLeft - 1); });
 }
 
 }  // namespace

@@ -3,21 +3,20 @@
 // on it. A box is never left to block a test.
 #pragma once
 
-#include <functional>
-#include <memory>
-
 #include <QString>
 #include <QWidget>
+#include <functional>
+#include <memory>
 
 namespace testsupport {
 
 // What the answered box showed, filled in when it was answered.
 struct ModalSeen {
     bool answered = false;
-    QString caption;      // windowTitle()
-    QString text;         // a QMessageBox's text, else empty
-    QString className;    // the widget's class, e.g. "QMessageBox"
-    int icon = -1;        // a QMessageBox's icon (QMessageBox::Icon), else -1
+    QString caption;    // windowTitle()
+    QString text;       // a QMessageBox's text, else empty
+    QString className;  // the widget's class, e.g. "QMessageBox"
+    int icon = -1;      // a QMessageBox's icon (QMessageBox::Icon), else -1
 };
 
 // Runs `action` on the next modal widget to appear. The action may type into the widget

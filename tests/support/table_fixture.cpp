@@ -48,7 +48,7 @@ std::string IsoDate(int offset) {
         day -= daysIn(year, month);
         if (++month == 12) { month = 0; ++year; }
     }
-    char text[16];
+    char text[40];
     std::snprintf(text, sizeof text, "%04d-%02d-%02d", year % 10000, month + 1, day);
     return text;
 }

@@ -24,8 +24,10 @@ Status setTablePassword(const std::string& tableFile, const std::string& passwor
         return kOk;
     }
     if (sodium_init() < 0) return eng.fail(kCannotLoadEngine, 0, "libsodium cannot start");
+    // Only the first 255 characters of a session password count, so only they are hashed.
+    const std::string significant = significantPassword(password);
     char hash[crypto_pwhash_STRBYTES];
-    if (crypto_pwhash_str(hash, password.data(), password.size(), crypto_pwhash_OPSLIMIT_INTERACTIVE,
+    if (crypto_pwhash_str(hash, significant.data(), significant.size(), crypto_pwhash_OPSLIMIT_INTERACTIVE,
                           crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0)
         return eng.fail(kIoError, 0, "out of memory while hashing the password");
     const std::string temp = path + ".new";
