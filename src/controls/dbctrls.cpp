@@ -9,12 +9,8 @@
 namespace controls {
 
 void ReportException(std::exception_ptr error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const data::Exception& e) {
-        if (forms::Application) forms::Application->ShowException(e);
-        else forms::ShowErrorBox(e);
-    }
+    if (forms::Application) forms::Application->HandleException(error);
+    else forms::ShowErrorBox(error);
 }
 
 EditorKey ClassifyKey(const QKeyEvent* event) {

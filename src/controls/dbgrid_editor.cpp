@@ -71,6 +71,7 @@ GridCellEditor::GridCellEditor(TDBGrid* grid, QWidget* parent) : QLineEdit(paren
 }
 
 bool GridCellEditor::event(QEvent* e) {
+    if (!grid_) return QLineEdit::event(e);
     if (e->type() == QEvent::KeyPress) {
         auto k = static_cast<QKeyEvent*>(e);
         if ((k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab) &&
@@ -88,6 +89,7 @@ bool GridCellEditor::event(QEvent* e) {
 }
 
 void GridCellEditor::keyPressEvent(QKeyEvent* e) {
+    if (!grid_) return QLineEdit::keyPressEvent(e);
     if (!EditorKeepsKey(e)) {
         grid_->KeyDown(e);
         return;
@@ -114,6 +116,7 @@ void GridCellEditor::mousePressEvent(QMouseEvent* e) { QLineEdit::mousePressEven
 
 // The menu's clipboard commands pass the change test like the keys.
 void GridCellEditor::contextMenuEvent(QContextMenuEvent* e) {
+    if (!grid_) return;
     const bool allowed = grid_->StaticChangeAllowed();
     const bool wasReadOnly = isReadOnly();
     if (!allowed) setReadOnly(true);
@@ -133,7 +136,7 @@ void GridCellEditor::contextMenuEvent(QContextMenuEvent* e) {
 
 void GridCellEditor::focusOutEvent(QFocusEvent* e) {
     QLineEdit::focusOutEvent(e);
-    grid_->FocusLeft(QApplication::focusWidget(), e->reason());
+    if (grid_) grid_->FocusLeft(QApplication::focusWidget(), e->reason());
 }
 
 bool TDBGrid::EditorOpen() const { return editorOpen_; }

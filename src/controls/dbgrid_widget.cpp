@@ -16,6 +16,7 @@ GridWidget::GridWidget(TDBGrid* grid, QWidget* parent) : QWidget(parent), grid_(
 }
 
 bool GridWidget::event(QEvent* e) {
+    if (!grid_) return QWidget::event(e);
     // With dgTabs the grid moves between its cells on Tab instead of leaving.
     if (e->type() == QEvent::KeyPress) {
         auto k = static_cast<QKeyEvent*>(e);
@@ -29,6 +30,7 @@ bool GridWidget::event(QEvent* e) {
 }
 
 void GridWidget::paintEvent(QPaintEvent* e) {
+    if (!grid_) return;
     QPainter p(this);
     try {
         grid_->Paint(p, e->rect());
@@ -37,15 +39,26 @@ void GridWidget::paintEvent(QPaintEvent* e) {
     }
 }
 
-void GridWidget::resizeEvent(QResizeEvent*) { grid_->UpdateLayout(); }
+void GridWidget::resizeEvent(QResizeEvent*) {
+    if (grid_) grid_->UpdateLayout();
+}
 
-void GridWidget::mousePressEvent(QMouseEvent* e) { grid_->MousePress(e); }
+void GridWidget::mousePressEvent(QMouseEvent* e) {
+    if (grid_) grid_->MousePress(e);
+}
 void GridWidget::mouseDoubleClickEvent(QMouseEvent*) {}  // nothing beyond its first press
-void GridWidget::mouseMoveEvent(QMouseEvent* e) { grid_->MouseMove(e); }
-void GridWidget::mouseReleaseEvent(QMouseEvent* e) { grid_->MouseRelease(e); }
-void GridWidget::wheelEvent(QWheelEvent* e) { grid_->Wheel(e); }
+void GridWidget::mouseMoveEvent(QMouseEvent* e) {
+    if (grid_) grid_->MouseMove(e);
+}
+void GridWidget::mouseReleaseEvent(QMouseEvent* e) {
+    if (grid_) grid_->MouseRelease(e);
+}
+void GridWidget::wheelEvent(QWheelEvent* e) {
+    if (grid_) grid_->Wheel(e);
+}
 
 void GridWidget::keyPressEvent(QKeyEvent* e) {
+    if (!grid_) return;
     // While the editor is open it has the keys, also those that reach the grid first.
     if (grid_->editorOpen_ && grid_->editor_ && grid_->editor_->isVisible()) {
         QCoreApplication::sendEvent(grid_->editor_, e);
@@ -56,18 +69,21 @@ void GridWidget::keyPressEvent(QKeyEvent* e) {
 
 void GridWidget::focusInEvent(QFocusEvent* e) {
     QWidget::focusInEvent(e);
+    if (!grid_) return;
     if (grid_->editorOpen_ && grid_->editor_) grid_->editor_->setFocus(e->reason());
     grid_->RepaintLine(grid_->CurrentLine());
 }
 
 void GridWidget::focusOutEvent(QFocusEvent* e) {
     QWidget::focusOutEvent(e);
+    if (!grid_) return;
     grid_->RepaintLine(grid_->CurrentLine());
     grid_->FocusLeft(QApplication::focusWidget(), e->reason());
 }
 
 // The scroll bars take the grid's focus first, as a press does.
 bool GridWidget::eventFilter(QObject* watched, QEvent* e) {
+    if (!grid_) return QWidget::eventFilter(watched, e);
     if ((watched == grid_->vbar_ || watched == grid_->hbar_) &&
         (e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseButtonDblClick)) {
         if (!grid_->TakeFocus()) return true;

@@ -83,6 +83,7 @@ bool GridOptionFromIdent(const std::string& ident, TDBGridOption& option) {
 
 // The data link's reactions hand over to the grid.
 void TGridDataLink::ActiveChanged() {
+    if (!Active()) grid_->HideEditor();
     grid_->MakeColumns();
     grid_->FollowCursor(true);
 }
@@ -161,8 +162,14 @@ TDBGrid::TDBGrid(data::TComponent* owner) : forms::TWinControl(owner), link_(thi
 }
 
 TDBGrid::~TDBGrid() {
-    link_.SetDataSource(nullptr);
+    // The widgets outlive this object by a moment (the base frees them): cut them off first.
     if (dragTimer_) dragTimer_->stop();
+    if (dragTimer_) QObject::disconnect(dragTimer_, nullptr, nullptr, nullptr);
+    if (vbar_) QObject::disconnect(vbar_, nullptr, nullptr, nullptr);
+    if (hbar_) QObject::disconnect(hbar_, nullptr, nullptr, nullptr);
+    if (editor_) editor_->Detach();
+    if (widget_) widget_->Detach();
+    link_.SetDataSource(nullptr);
 }
 
 QWidget* TDBGrid::CreateWidget(QWidget* parentWidget) {

@@ -236,6 +236,7 @@ private:
 class GridWidget : public QWidget {
 public:
     GridWidget(TDBGrid* grid, QWidget* parent);
+    void Detach() { grid_ = nullptr; }  // the grid is going away
 
 protected:
     bool event(QEvent* e) override;
@@ -259,6 +260,7 @@ private:
 class GridCellEditor : public QLineEdit {
 public:
     GridCellEditor(TDBGrid* grid, QWidget* parent);
+    void Detach() { grid_ = nullptr; }
 
 protected:
     bool event(QEvent* e) override;

@@ -85,7 +85,8 @@ private:
 
     void SetProperties(data::TComponent& c, const stream::ObjectNode& node) {
         for (const auto& p : node.properties) {
-            if (!c.SetProperty(p.name, Convert(p.value))) {
+            const data::PropValue value = Convert(p.value);
+            if (!c.SetProperty(p.name, value) && !IsDesignPosition(c, p)) {
                 throw EReadError(data::Format("Error reading %s.%s: Property %s does not exist",
                                               c.Name().c_str(), p.name.c_str(), p.name.c_str()));
             }
@@ -93,6 +94,13 @@ private:
             if (p.value.kind == stream::ValueKind::Ident)
                 references_.push_back({&c, p.name, p.value.text});
         }
+    }
+
+    // A component that is no control stores where it sat in the designer ("Left", "Top");
+    // nothing uses that place while the program runs.
+    static bool IsDesignPosition(const data::TComponent& c, const stream::Property& p) {
+        return dynamic_cast<const TControl*>(&c) == nullptr &&
+               (p.name == "Left" || p.name == "Top") && p.value.kind == stream::ValueKind::Int;
     }
 
     void ResolveReferences() {

@@ -135,6 +135,8 @@ void ReadTime(const QLocale& locale, data::TFormatSettings& fs) {
 
 data::TFormatSettings FormatSettingsFromLocale(const QLocale& locale) {
     data::TFormatSettings fs;
+    // The C locale (no LANG set) holds no regional settings: the platform defaults apply.
+    if (locale.language() == QLocale::C) return fs;
     fs.DecimalSeparator = Utf8(locale.decimalPoint());
     fs.ThousandSeparator = Utf8(locale.groupSeparator());
     fs.CurrencyString = Utf8(locale.currencySymbol(QLocale::CurrencySymbol));

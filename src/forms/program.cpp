@@ -10,9 +10,10 @@ namespace forms {
 int RunProgram(int& argc, char** argv, void (*mainBlock)()) {
     PlatformApplication qtApp(argc, argv);
     int exitCode = 0;
+    // Before anything else, so that a SIGTERM during start-up is kept for the loop.
+    InstallTerminationHandlers();
     try {
         InitializeUnits();
-        InstallTerminationHandlers();
         mainBlock();
     } catch (...) {
         ShowFailedStartReport(std::current_exception());

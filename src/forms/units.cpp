@@ -3,6 +3,7 @@
 #include "data/dbtables.h"
 #include "forms/copydata.h"
 #include "forms/forms.h"
+#include "forms/locale_settings.h"
 
 namespace forms {
 namespace {
@@ -34,7 +35,7 @@ std::vector<std::string>& UnitLog() {
 const std::vector<UnitEntry>& PlatformUnits() {
     static const std::vector<UnitEntry> units = {
         {"System", nullptr, nullptr},
-        {"SysUtils", nullptr, nullptr},
+        {"SysUtils", [] { LoadFormatSettings(); }, nullptr},
         {"Classes", nullptr, nullptr},
         {"Graphics", nullptr, nullptr},
         {"Controls", nullptr,

@@ -53,6 +53,8 @@ int g_initCount = 0;
 struct MainUnit {
     MainUnit() {
         forms::RegisterProgramUnit({"main", [] { ++g_initCount; }, nullptr});
+        // The program's own entry comes last: nothing to start, nothing to finish.
+        forms::RegisterProgramUnit({"quorver", nullptr, [] {}});
     }
 } mainUnit;
 

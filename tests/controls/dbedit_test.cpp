@@ -7,6 +7,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -273,10 +274,14 @@ TEST_F(DetailPanel, FailedPostFocusesTheRequiredFieldsEditor) {
 
 TEST_F(DetailPanel, CutPasteAndUndoRequestsBeginEditing) {
     Build();
-    for (void (TDBEdit::*request)() :
-         {&TDBEdit::CutToClipboard, &TDBEdit::PasteFromClipboard, &TDBEdit::Undo}) {
+    const std::function<void(TDBEdit*)> requests[] = {
+        [](TDBEdit* e) { e->CutToClipboard(); },
+        [](TDBEdit* e) { e->PasteFromClipboard(); },
+        [](TDBEdit* e) { e->Undo(); },
+    };
+    for (const auto& request : requests) {
         Focus(edit4);
-        (edit4->*request)();
+        request(edit4);
         EXPECT_EQ(State(), data::dsEdit);
         tables->Table()->Cancel();
     }

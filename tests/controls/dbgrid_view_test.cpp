@@ -250,4 +250,27 @@ TEST(GridView, FivePositionBarWhenRowsAreNotNumbered) {
     EXPECT_EQ(bar->value(), 2);
 }
 
+TEST(GridView, StoredProperties) {
+    TDBGrid grid(nullptr);
+    const data::PropSet stored{{"dgEditing", "dgTitles", "dgColumnResize", "dgColLines",
+                                "dgRowLines", "dgTabs", "dgConfirmDelete", "dgCancelOnExit"}};
+    ASSERT_TRUE(grid.SetProperty("Options", stored));
+    EXPECT_EQ(grid.Options(), controls::dgEditing | controls::dgTitles | controls::dgColumnResize |
+                                  controls::dgColLines | controls::dgRowLines | controls::dgTabs |
+                                  controls::dgConfirmDelete | controls::dgCancelOnExit);
+    EXPECT_FALSE(grid.SetProperty("Options", data::PropSet{{"dgSorting"}}));
+    EXPECT_TRUE(grid.SetProperty("DataSource", data::PropIdent{"NewsSource"}));
+    EXPECT_TRUE(grid.SetProperty("TitleFont.Name", std::string("MS Sans Serif")));
+    EXPECT_TRUE(grid.SetProperty("TitleFont.Height", std::int64_t{-11}));
+    EXPECT_TRUE(grid.SetProperty("TitleFont.Color", data::PropIdent{"clWindowText"}));
+    EXPECT_TRUE(grid.SetProperty("TitleFont.Charset", data::PropIdent{"DEFAULT_CHARSET"}));
+    EXPECT_TRUE(grid.SetProperty("TitleFont.Style", data::PropSet{}));
+    EXPECT_EQ(grid.TitleFont().Height, -11);
+    EXPECT_FALSE(grid.SetProperty("TitleFont.Height", std::string("big")));
+    data::TDataSource source(nullptr);
+    EXPECT_TRUE(grid.ResolveReference("DataSource", &source));
+    EXPECT_EQ(grid.DataSource(), &source);
+    grid.SetDataSource(nullptr);
+}
+
 }  // namespace

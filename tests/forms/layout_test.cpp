@@ -2,6 +2,9 @@
 // shaped like the main window but built from plain controls.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QTest>
+
 #include "forms/forms.h"
 
 namespace {
@@ -162,5 +165,12 @@ TEST(Focus, FirstActivationFocusesTheFirstTabStopThenGivesFocusBack) {
     win.memo1->SetFocus();
     win.form->Activated();
     EXPECT_EQ(win.form->ActiveControl(), win.memo1);
+
+    // Tab that the focused control does not take itself goes round the window's tab stops.
+    win.edit2->SetFocus();
+    QTest::keyClick(win.edit2->Widget(), Qt::Key_Tab);
+    EXPECT_EQ(win.form->ActiveControl(), win.grid);
+    QTest::keyClick(win.grid->Widget(), Qt::Key_Tab, Qt::ShiftModifier);
+    EXPECT_EQ(win.form->ActiveControl(), win.edit2);
     win.form->Hide();
 }

@@ -65,8 +65,10 @@ TEST(LocaleSettings, OtherArrangementsOfDatesAndClocks) {
     const data::TFormatSettings fi = forms::FormatSettingsFromLocale(QLocale("fi_FI"));
     EXPECT_EQ(fi.TimeSeparator, ".");
     EXPECT_EQ(fi.ShortDateFormat, "d/m/yyyy");
-    // a locale whose short date is not all numbers still reads numbers in its order
+    // without regional settings (the C locale) the platform defaults apply
     const data::TFormatSettings c = forms::FormatSettingsFromLocale(QLocale::c());
+    EXPECT_EQ(c.ShortDateFormat, "m/d/yy");
+    EXPECT_EQ(c.DateSeparator, "/");
     engine::Date date;
     EXPECT_TRUE(data::TryStrToDate(data::DateToStr(Day(2025, 3, 5), c), date, c, Day(2025, 1, 1)));
     EXPECT_EQ(date.days, Day(2025, 3, 5).days);

@@ -98,13 +98,24 @@ Status NativeCursor::addFilter(const FilterExpr& filter) {
 
 // ---- numbering ------------------------------------------------------------------------------
 
+std::int64_t NativeCursor::fileVersion() const {
+    unsigned int version = 0;
+    sqlite3_file_control(conn_->db, "main", SQLITE_FCNTL_DATA_VERSION, &version);
+    return version;
+}
+
+void NativeCursor::noteVersionAfterRead() {
+    const std::int64_t version = fileVersion();
+    if (dataVersionSeen_ != version) invalidateNumbers();
+    dataVersionSeen_ = version;
+}
+
 Status NativeCursor::noteForeignChanges() {
+    // A read transaction of its own brings the file's version up to date.
     ResetGuard guard{dataVersion_};
     int rc = sqlite3_step(dataVersion_.get());
     if (rc != SQLITE_ROW) return fail(rc, "cannot read the table");
-    std::int64_t version = sqlite3_column_int64(dataVersion_.get(), 0);
-    if (dataVersionSeen_ != version) invalidateNumbers();
-    dataVersionSeen_ = version;
+    noteVersionAfterRead();
     return kOk;
 }
 
@@ -211,7 +222,6 @@ Status NativeCursor::finishRead(const Key& key, std::int64_t seq, Row& row) {
 }
 
 Status NativeCursor::setToBegin() {
-    if (Status s = noteForeignChanges()) return s;
     place_ = Place::BeforeFirst;
     key_.clear();
     present_ = false;
@@ -219,7 +229,6 @@ Status NativeCursor::setToBegin() {
 }
 
 Status NativeCursor::setToEnd() {
-    if (Status s = noteForeignChanges()) return s;
     place_ = Place::AfterLast;
     key_.clear();
     present_ = false;
@@ -227,7 +236,6 @@ Status NativeCursor::setToEnd() {
 }
 
 Status NativeCursor::setToBookmark(const std::string& bookmark) {
-    if (Status s = noteForeignChanges()) return s;
     Key key;
     if (!decodeKey(bookmark, schema_.keyExprs.size(), key))
         return Engine::instance().fail(kInvalidParameter, 0, fitContext(label_ + ": invalid bookmark"));
@@ -241,7 +249,7 @@ Status NativeCursor::setToBookmark(const std::string& bookmark) {
 
 Status NativeCursor::setBetween() {
     // Inserted rows take their place by key; the cursor needs no crack of its own.
-    return noteForeignChanges();
+    return kOk;
 }
 
 Status NativeCursor::setToSeqNo(std::int64_t seqNo) {
@@ -283,12 +291,12 @@ Status NativeCursor::setToSeqNo(std::int64_t seqNo) {
 }
 
 Status NativeCursor::getRecord(Row& row) {
-    if (Status s = noteForeignChanges()) return s;
     auto& eng = Engine::instance();
     if (place_ == Place::BeforeFirst) return eng.fail(kNoPriorRow, 0, label_);
     if (place_ == Place::AfterLast) return eng.fail(kNoNextRow, 0, label_);
     bool found = false;
     if (Status s = readAt(key_, found, &row)) return s;
+    noteVersionAfterRead();
     if (!found) {
         present_ = false;
         return eng.fail(kRowGone, 0, label_);
@@ -297,16 +305,18 @@ Status NativeCursor::getRecord(Row& row) {
 }
 
 Status NativeCursor::getNext(Row& row) {
-    if (Status s = noteForeignChanges()) return s;
     auto& eng = Engine::instance();
     if (place_ == Place::AfterLast) return eng.fail(kNoNextRow, 0, label_);
     Statement& stmt = place_ == Place::BeforeFirst ? first_ : next_;
-    std::int64_t seq = place_ == Place::BeforeFirst ? 1 : (rank_ >= 0 ? rank_ + 1 : -1);
     if (place_ == Place::OnKey)
         if (int rc = bindKey(stmt.get(), 1, key_); rc != SQLITE_OK) return fail(rc, "cannot read");
     bool found = false;
     Key key;
     if (Status s = stepRow(stmt, found, &row, key)) return s;
+    // The read itself tells whether another program changed the file (one read per step).
+    noteVersionAfterRead();
+    const std::int64_t seq =
+        place_ == Place::BeforeFirst ? 1 : (rank_ >= 0 ? rank_ + 1 : -1);
     if (!found) {
         place_ = Place::AfterLast;
         present_ = false;
@@ -316,18 +326,17 @@ Status NativeCursor::getNext(Row& row) {
 }
 
 Status NativeCursor::getPrior(Row& row) {
-    if (Status s = noteForeignChanges()) return s;
     auto& eng = Engine::instance();
     if (place_ == Place::BeforeFirst) return eng.fail(kNoPriorRow, 0, label_);
     Statement& stmt = place_ == Place::AfterLast ? last_ : prior_;
-    std::int64_t seq = -1;
-    if (place_ == Place::OnKey) {
-        if (rank_ >= 0) seq = present_ ? rank_ - 1 : rank_;
+    if (place_ == Place::OnKey)
         if (int rc = bindKey(stmt.get(), 1, key_); rc != SQLITE_OK) return fail(rc, "cannot read");
-    }
     bool found = false;
     Key key;
     if (Status s = stepRow(stmt, found, &row, key)) return s;
+    noteVersionAfterRead();
+    std::int64_t seq = -1;
+    if (place_ == Place::OnKey && rank_ >= 0) seq = present_ ? rank_ - 1 : rank_;
     if (!found) {
         place_ = Place::BeforeFirst;
         present_ = false;
@@ -363,7 +372,6 @@ void NativeCursor::unlockHeld() {
 
 Status NativeCursor::getRecordLocked(Row& row) {
     if (!writable()) return Engine::instance().fail(kTableReadOnly, 0, label_);
-    if (Status s = noteForeignChanges()) return s;
     if (place_ != Place::OnKey) return getRecord(row);
     bool took = false;
     if (Status s = lockCurrent(took)) return s;
@@ -379,12 +387,18 @@ Status NativeCursor::releaseLock() {
 
 Status NativeCursor::begin() {
     int rc = sqlite3_exec(conn_->db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
-    return rc == SQLITE_OK ? kOk : fail(rc, "cannot start writing");
+    if (rc != SQLITE_OK) return fail(rc, "cannot start writing");
+    noteVersionAfterRead();  // another program's change, seen as the writing starts
+    return kOk;
 }
 
 Status NativeCursor::commit() {
     int rc = sqlite3_exec(conn_->db, "COMMIT", nullptr, nullptr, nullptr);
-    if (rc == SQLITE_OK) return kOk;
+    if (rc == SQLITE_OK) {
+        // The file's version moved with this cursor's own change, which it has counted.
+        dataVersionSeen_ = fileVersion();
+        return kOk;
+    }
     Status s = fail(rc, "cannot commit the change");
     rollback();
     return s;

@@ -76,6 +76,12 @@ private:
     };
 
     Status fail(int rc, const std::string& what);
+    // The file's version as of this connection's last read or write (its own changes
+    // included); it moves when SQLite sees that another connection changed the file.
+    std::int64_t fileVersion() const;
+    // Drops the numbers when the last read saw another connection's change.
+    void noteVersionAfterRead();
+    // The same with a read of its own, for operations that use the numbers before reading.
     Status noteForeignChanges();
     void invalidateNumbers();
     Status ensureIndex();
