@@ -2,6 +2,7 @@
 
 #include <libpq-fe.h>
 #include <sqlite3.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -125,6 +126,11 @@ void MakeNativeTable(const std::string& path, std::int64_t rows) {
         }
         sqlite3_finalize(insert);
         file.exec("COMMIT");
+    }
+    // On disk before first use, so that the first post does not pay for writing the file.
+    if (int fd = ::open(building.c_str(), O_RDONLY); fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
     }
     fs::rename(building, path);  // a file under the final name is always complete
     const double seconds =

@@ -340,4 +340,8 @@ void UninstallUserInterface() {
     installed = nullptr;
 }
 
+forms::UnitEntry DialogsUnit() {
+    return {"DBLogDlg", [] { InstallUserInterface(); }, [] { UninstallUserInterface(); }};
+}
+
 }  // namespace controls

@@ -3,6 +3,8 @@
 // dialogs and the mouse pointer shapes).
 #pragma once
 
+#include "forms/units.h"
+
 #include <QDialog>
 #include <string>
 
@@ -102,5 +104,9 @@ private:
 // application object exists. Uninstall restores the default pointer and removes them.
 void InstallUserInterface();
 void UninstallUserInterface();
+
+// The unit of the database dialogs: installs the user interface when the units start and
+// removes it when they are finalised. A program that uses the dialogs registers it.
+forms::UnitEntry DialogsUnit();
 
 }  // namespace controls

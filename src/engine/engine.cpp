@@ -66,8 +66,8 @@ Status Engine::describeAlias(const std::string& name, AliasInfo& info) {
         return kOk;
     }
     if (!exists)
-        return fail(kNoSuchAlias, 0, fitContext(name + " (no configuration file " + path + ")"));
-    return fail(kNoSuchAlias, 0, fitContext(name));
+        return fail(kNoSuchAlias, 0, fitContext("Alias: " + name + " (no configuration file " + path + ")"));
+    return fail(kNoSuchAlias, 0, fitContext("Alias: " + name));
 }
 
 Status Engine::openDatabase(const std::string& name, OpenMode mode, ShareMode share,

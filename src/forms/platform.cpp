@@ -13,6 +13,7 @@
 #include <string>
 
 #include "forms/forms.h"
+#include "forms/locale_settings.h"
 #include "forms/stream/resources.h"
 
 namespace forms {
@@ -35,6 +36,11 @@ PlatformApplication::PlatformApplication(int& argc, char** argv) : QApplication(
 }
 
 bool PlatformApplication::notify(QObject* receiver, QEvent* event) {
+    // The desktop's announcement of new regional settings: the formats are read again.
+    if (event->type() == QEvent::LocaleChange &&
+        (receiver == this || (Application && Application->MainForm() &&
+                              receiver == Application->MainForm()->WidgetIfMade())))
+        LoadFormatSettings();
     try {
         return QApplication::notify(receiver, event);
     } catch (...) {

@@ -1,5 +1,7 @@
 #include "quorver/main.h"
 
+#include "controls/dbdialogs.h"
+
 #include "forms/stream/resources.h"
 #include "forms/units.h"
 
@@ -52,6 +54,8 @@ int g_initCount = 0;
 
 struct MainUnit {
     MainUnit() {
+        // The database dialogs' unit, which unit main uses, starts before it.
+        forms::RegisterProgramUnit(controls::DialogsUnit());
         forms::RegisterProgramUnit({"main", [] { ++g_initCount; }, nullptr});
         // The program's own entry comes last: nothing to start, nothing to finish.
         forms::RegisterProgramUnit({"quorver", nullptr, [] {}});

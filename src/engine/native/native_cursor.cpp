@@ -258,25 +258,45 @@ Status NativeCursor::setToSeqNo(std::int64_t seqNo) {
     auto& eng = Engine::instance();
     if (seqNo < 1) return eng.fail(kNoPriorRow, 0, label_);
     if (seqNo > index_.count) return eng.fail(kNoNextRow, 0, label_);
+    // Walk from the nearest known place: the start, the end, or the marks on either side.
+    // Rows with key > a mark start at its number + 1; rows with key <= it end at its number
+    // (also when the mark's own row is gone).
     const auto& marks = index_.marks;
-    auto it = std::lower_bound(marks.begin(), marks.end(), seqNo,
-                               [](const auto& m, std::int64_t s) { return m.second < s; });
-    Statement find;
-    std::string sql = "SELECT " + joined(schema_.keyExprs) + from_;
+    auto after = std::lower_bound(marks.begin(), marks.end(), seqNo,
+                                  [](const auto& m, std::int64_t s) { return m.second < s; });
+    const std::pair<Key, std::int64_t>* before = after == marks.begin() ? nullptr : &*std::prev(after);
+    const std::pair<Key, std::int64_t>* next = after == marks.end() ? nullptr : &*after;
     std::int64_t offset = seqNo - 1;
+    enum { FromStart, FromEnd, AfterMark, UpToMark } from = FromStart;
+    auto consider = [&](std::int64_t candidate, decltype(from) way) {
+        if (candidate < offset) {
+            offset = candidate;
+            from = way;
+        }
+    };
+    consider(index_.count - seqNo, FromEnd);
+    if (before) consider(seqNo - before->second - 1, AfterMark);
+    if (next) consider(next->second - seqNo, UpToMark);
+
+    Statement find;
+    const std::string sql = "SELECT " + joined(schema_.keyExprs) + from_;
+    const int keys = static_cast<int>(schema_.keyExprs.size());
+    const std::string limit = " LIMIT 1 OFFSET ?" + std::to_string(from >= AfterMark ? keys + 1 : 1);
     int rc;
-    if (it == marks.begin()) {
-        rc = find.prepare(conn_->db, sql + orderAsc_ + " LIMIT 1 OFFSET ?1");
-        if (rc == SQLITE_OK) rc = sqlite3_bind_int64(find.get(), 1, offset);
-    } else {
-        const auto& mark = *std::prev(it);
-        offset = seqNo - mark.second - 1;
-        const int keys = static_cast<int>(schema_.keyExprs.size());
-        rc = find.prepare(conn_->db, sql + " WHERE " + keyCondition(">", 1) + orderAsc_ +
-                                         " LIMIT 1 OFFSET ?" + std::to_string(keys + 1));
-        if (rc == SQLITE_OK) rc = bindKey(find.get(), 1, mark.first);
-        if (rc == SQLITE_OK) rc = sqlite3_bind_int64(find.get(), keys + 1, offset);
+    switch (from) {
+        case FromStart: rc = find.prepare(conn_->db, sql + orderAsc_ + limit); break;
+        case FromEnd: rc = find.prepare(conn_->db, sql + orderDesc_ + limit); break;
+        case AfterMark:
+            rc = find.prepare(conn_->db, sql + " WHERE " + keyCondition(">", 1) + orderAsc_ + limit);
+            if (rc == SQLITE_OK) rc = bindKey(find.get(), 1, before->first);
+            break;
+        case UpToMark:
+            rc = find.prepare(conn_->db,
+                              sql + " WHERE " + keyCondition("<=", 1) + orderDesc_ + limit);
+            if (rc == SQLITE_OK) rc = bindKey(find.get(), 1, next->first);
+            break;
     }
+    if (rc == SQLITE_OK) rc = sqlite3_bind_int64(find.get(), from >= AfterMark ? keys + 1 : 1, offset);
     if (rc == SQLITE_OK) rc = sqlite3_step(find.get());
     if (rc == SQLITE_DONE) {
         invalidateNumbers();
