@@ -27,5 +27,5 @@ bool FindResource(const std::string& name, ResourceBlock& block);
 #define QUORVER_RESOURCE_ANCHOR(Name) int quorver_resource_anchor_##Name = 0
 #define QUORVER_USE_RESOURCE(Name)                                      \
     extern int quorver_resource_anchor_##Name;                          \
-    [[maybe_unused]] static int* const quorver_resource_use_##Name =    \
+    [[maybe_unused, gnu::used]] static int* const quorver_resource_use_##Name =    \
         &quorver_resource_anchor_##Name
