@@ -19,13 +19,14 @@ bool RunWalkHelper(int argc, char** argv, int& code) {
     code = 1;
     try {
         auto t = MakeTable(alias);
-        std::int64_t rows = t->table->IsEmpty() ? 0 : 1;
+        long long rows = 0;
         for (t->table->First(); !t->table->Eof(); t->table->Next()) ++rows;
-        --rows;  // the last Next finds no row
         rusage usage{};
         getrusage(RUSAGE_SELF, &usage);
-        std::printf("%ld %lld\n", usage.ru_maxrss, static_cast<long long>(rows + 1));
+        std::printf("%ld %lld\n", usage.ru_maxrss, rows);
         code = 0;
+        t.reset();
+        data::FinalizeSessions();
     } catch (const std::exception& e) {
         std::fprintf(stderr, "walk: %s\n", e.what());
     }

@@ -54,7 +54,14 @@ bool InExceptionConstructor(void* address) {
 __attribute__((noinline)) Exception::Exception(std::string message) : message_(std::move(message)) {
     void* frames[8];
     const int count = backtrace(frames, 8);
-    int i = 1;  // frames[0] lies in this constructor
+    // Start at this constructor's caller; a backtrace wrapper (a sanitizer's) may add frames.
+    void* const caller = __builtin_return_address(0);
+    int i = 1;
+    for (int k = 0; k < count; ++k)
+        if (frames[k] == caller) {
+            i = k;
+            break;
+        }
     while (i < count - 1 && InExceptionConstructor(frames[i])) ++i;
     raiseAddress_ = i < count ? frames[i] : nullptr;
 }

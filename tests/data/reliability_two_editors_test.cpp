@@ -44,6 +44,7 @@ public:
                               Env("QUORVER_TEST_PG_DB"), Env("QUORVER_TEST_PG_USER"),
                               Env("QUORVER_TEST_PG_PASSWORD"), nullptr};
         admin_ = PQconnectdbParams(keys, vals, 0);
+        Exec("SET client_min_messages = warning");
         Exec("DROP SCHEMA IF EXISTS " + schema_ + " CASCADE");
         Exec("CREATE SCHEMA " + schema_);
         Exec("CREATE TABLE " + schema_ +

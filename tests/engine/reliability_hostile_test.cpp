@@ -172,8 +172,8 @@ TEST(HostileAliases, OddNamesWorkAndNoNameAddsALineToTheConfiguration) {
     for (const std::string& bad : {std::string("a]\n[evil"), std::string("a\nTYPE=POSTGRES"),
                                    std::string("x\rPATH=/"), std::string("nul\0x", 5)}) {
         EXPECT_NE(writeAlias(config, {bad, "STANDARD", {{"PATH", dir.path}}}), kOk);
-        EXPECT_NE(writeAlias(config, {"Other", "STANDARD", {{"PATH", dir.path + "\n[evil]"}}}), kOk);
     }
+    EXPECT_NE(writeAlias(config, {"Other", "STANDARD", {{"PATH", dir.path + "\n[evil]"}}}), kOk);
     std::vector<AliasInfo> aliases;
     bool exists = false;
     ASSERT_EQ(readConfig(config, aliases, exists), kOk);

@@ -1,0 +1,15 @@
+// Window requests: "grab", "idle", "close", "quit".
+#pragma once
+
+#include <QJsonObject>
+
+#include "automation/server.h"
+
+namespace automation {
+
+void GrabRequest(const QJsonObject& request, ReplyFn reply);
+void IdleRequest(const QJsonObject& request, ReplyFn reply);
+void CloseRequest(const QJsonObject& request, ReplyFn reply);
+void QuitRequest(const QJsonObject& request, ReplyFn reply);
+
+}  // namespace automation
