@@ -1,11 +1,9 @@
 // The engine's cursor on a news table of 1,000 and of 1,000,000 rows, each figure beside a
 // bare SQLite statement (and a bare libpq fetch on the server) reading the same rows.
-#include <libpq-fe.h>
-#include <sqlite3.h>
-
 #include <map>
 #include <memory>
 
+#include "baselines.h"
 #include "bench_common.h"
 
 namespace bench {
@@ -18,65 +16,6 @@ using engine::Row;
 using engine::Status;
 
 constexpr int kSpan = 64;  // steps between two repositionings
-
-// ---- bare SQLite ----------------------------------------------------------------------------
-
-const char* const kColumns = "id, dato, overskrift, tekst, mertekst, bildenavn, bildelink, status";
-
-struct BareSqlite {
-    sqlite3* db = nullptr;
-    sqlite3_stmt* stmt = nullptr;
-    BareSqlite(std::int64_t rows, const std::string& sql) {
-        sqlite3_open_v2(NativeTableFile(rows).c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
-        sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr);
-    }
-    ~BareSqlite() {
-        sqlite3_finalize(stmt);
-        sqlite3_close(db);
-    }
-};
-
-// What a reader of a row must touch at least: every column's value.
-std::size_t TouchColumns(sqlite3_stmt* stmt) {
-    std::size_t bytes = 0;
-    for (int c = 0; c < 8; ++c) {
-        if (sqlite3_column_type(stmt, c) == SQLITE_INTEGER)
-            bytes += std::size_t(sqlite3_column_int64(stmt, c));
-        else
-            bytes += std::size_t(sqlite3_column_bytes(stmt, c)) + *sqlite3_column_text(stmt, c);
-    }
-    return bytes;
-}
-
-// One running statement stepping through the table in key order.
-void BareSequentialStep(benchmark::State& state, std::int64_t rows) {
-    BareSqlite bare(rows, std::string("SELECT ") + kColumns + " FROM quorv ORDER BY id");
-    for (auto _ : state) {
-        if (sqlite3_step(bare.stmt) != SQLITE_ROW) {
-            sqlite3_reset(bare.stmt);
-            sqlite3_step(bare.stmt);
-        }
-        benchmark::DoNotOptimize(TouchColumns(bare.stmt));
-    }
-}
-
-// One keyed statement per row (what a cursor must do to hold no read transaction between
-// steps), starting at 90% of the table.
-void BareKeyedStep(benchmark::State& state, std::int64_t rows) {
-    BareSqlite bare(rows, std::string("SELECT ") + kColumns +
-                              " FROM quorv WHERE id > ?1 ORDER BY id LIMIT 1");
-    const std::int64_t start = rows * 9 / 10;
-    std::int64_t key = start;
-    for (auto _ : state) {
-        sqlite3_bind_int64(bare.stmt, 1, key);
-        if (sqlite3_step(bare.stmt) == SQLITE_ROW) {
-            benchmark::DoNotOptimize(TouchColumns(bare.stmt));
-            key = sqlite3_column_int64(bare.stmt, 0);
-        }
-        sqlite3_reset(bare.stmt);
-        if (key >= start + kSpan) key = start;
-    }
-}
 
 // ---- the engine -----------------------------------------------------------------------------
 
@@ -198,10 +137,13 @@ void First(benchmark::State& state, const std::string& alias) {
     }
 }
 
+// Last once the count is known (the first after opening counts the rows: OpenLast).
 void Last(benchmark::State& state, const std::string& alias) {
     Opened* t = Table(state, alias);
     if (!t) return;
     Row row;
+    t->cursor->setToEnd();
+    if (Failed(state, t->cursor->getPrior(row), "last")) return;
     for (auto _ : state) {
         t->cursor->setToEnd();
         if (Failed(state, t->cursor->getPrior(row), "last")) break;
@@ -253,52 +195,6 @@ void Post(benchmark::State& state, const std::string& alias, std::int64_t rows) 
         updated.values[statusColumn] = std::int64_t(status && *status ? 0 : 1);
         if (Failed(state, c.modifyRecord(original, updated, changed), "post")) break;
     }
-}
-
-// ---- bare libpq -----------------------------------------------------------------------------
-
-// Rows in key order, a batch of 64 per round trip (as the server cursor reads them); the
-// figure is per row.
-void BareLibpqFetch(benchmark::State& state, std::int64_t rows) {
-    PgServer s;
-    TestServer(s);
-    const char* keys[] = {"host", "port", "dbname", "user", "password", nullptr};
-    const char* vals[] = {s.host.c_str(), s.port.c_str(), s.db.c_str(), s.user.c_str(),
-                          s.password.c_str(), nullptr};
-    PGconn* conn = PQconnectdbParams(keys, vals, 0);
-    if (PQstatus(conn) != CONNECTION_OK) {
-        state.SkipWithError(PQerrorMessage(conn));
-        PQfinish(conn);
-        return;
-    }
-    const std::string sql = std::string("SELECT ") + kColumns + " FROM " + PgSchema(rows) +
-                            ".quorv WHERE id > $1 ORDER BY id LIMIT 64";
-    PQclear(PQprepare(conn, "batch", sql.c_str(), 1, nullptr));
-    const std::int64_t start = rows * 9 / 10;
-    std::int64_t key = start;
-    PGresult* result = nullptr;
-    int next = 0;
-    for (auto _ : state) {
-        if (!result || next >= PQntuples(result)) {
-            PQclear(result);
-            if (key >= start + 1000) key = start;
-            const std::string param = std::to_string(key);
-            const char* params[] = {param.c_str()};
-            result = PQexecPrepared(conn, "batch", 1, params, nullptr, nullptr, 0);
-            next = 0;
-            if (PQresultStatus(result) != PGRES_TUPLES_OK || PQntuples(result) == 0) {
-                state.SkipWithError("fetch failed");
-                break;
-            }
-        }
-        std::size_t bytes = 0;
-        for (int c = 0; c < 8; ++c) bytes += std::size_t(PQgetlength(result, next, c));
-        benchmark::DoNotOptimize(bytes);
-        key = std::stoll(PQgetvalue(result, next, 0));
-        ++next;
-    }
-    PQclear(result);
-    PQfinish(conn);
 }
 
 // ---- registration ---------------------------------------------------------------------------

@@ -1,10 +1,9 @@
 // The data layer's table (row window of a screenful, notices to a data link) on news tables
 // of 1,000 and 1,000,000 rows, beside a bare SQLite statement reading the same rows; and the
 // peak memory of a process that walks the whole table.
-#include <sqlite3.h>
-
 #include <map>
 
+#include "baselines.h"
 #include "bench_common.h"
 #include "data/field.h"
 #include "peak_memory.h"
@@ -96,6 +95,12 @@ void Open(benchmark::State& state, const std::string& alias) {
     }
 }
 
+void OpenLast(benchmark::State& state, const std::string& alias) {
+    for (auto _ : state) {
+        if (!Guarded(state, [&] { MakeTable(alias)->table->Last(); })) break;
+    }
+}
+
 void First(benchmark::State& state, const std::string& alias) {
     OpenTable* t = Table(state, alias);
     if (!t) return;
@@ -103,9 +108,10 @@ void First(benchmark::State& state, const std::string& alias) {
         if (!Guarded(state, [&] { t->table->First(); })) break;
 }
 
+// Last once the count is known (the first last after opening counts the rows: OpenLast).
 void Last(benchmark::State& state, const std::string& alias) {
     OpenTable* t = Table(state, alias);
-    if (!t) return;
+    if (!t || !Guarded(state, [&] { t->table->Last(); })) return;
     for (auto _ : state)
         if (!Guarded(state, [&] { t->table->Last(); })) break;
 }
@@ -164,32 +170,6 @@ void Walk(benchmark::State& state, const std::string& alias) {
     state.counters["rows"] = double(walked);
 }
 
-// The same bare SQLite step as bench_engine's, for the ratio within this program's run.
-void BareKeyedStep(benchmark::State& state, std::int64_t rows) {
-    sqlite3* db = nullptr;
-    sqlite3_stmt* stmt = nullptr;
-    sqlite3_open_v2(NativeTableFile(rows).c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
-    sqlite3_prepare_v2(db,
-                       "SELECT id, dato, overskrift, tekst, mertekst, bildenavn, bildelink, "
-                       "status FROM quorv WHERE id > ?1 ORDER BY id LIMIT 1",
-                       -1, &stmt, nullptr);
-    const std::int64_t start = rows * 9 / 10;
-    std::int64_t key = start;
-    for (auto _ : state) {
-        sqlite3_bind_int64(stmt, 1, key);
-        if (sqlite3_step(stmt) == SQLITE_ROW) {
-            std::size_t bytes = 0;
-            for (int c = 1; c < 7; ++c) bytes += std::size_t(sqlite3_column_bytes(stmt, c));
-            benchmark::DoNotOptimize(bytes);
-            key = sqlite3_column_int64(stmt, 0);
-        }
-        sqlite3_reset(stmt);
-        if (key >= start + kSpan) key = start;
-    }
-    sqlite3_finalize(stmt);
-    sqlite3_close(db);
-}
-
 void RegisterDriver(const std::string& group, bool numbered,
                     const std::function<std::string(std::int64_t)>& alias) {
     auto with = [&](const std::string& figure, auto body, int iterations = 0) {
@@ -205,6 +185,7 @@ void RegisterDriver(const std::string& group, bool numbered,
     using S = benchmark::State;
     using A = const std::string&;
     with("open", [](S& st, A a, std::int64_t) { Open(st, a); });
+    with("open+last", [](S& st, A a, std::int64_t) { OpenLast(st, a); });
     with("first", [](S& st, A a, std::int64_t) { First(st, a); });
     with("last", [](S& st, A a, std::int64_t) { Last(st, a); });
     with("step-inside", [](S& st, A a, std::int64_t) { StepInsideWindow(st, a); });
@@ -232,7 +213,10 @@ int main(int argc, char** argv) {
     if (TestServer(server)) {
         bool ready = true;
         for (std::int64_t rows : kSizes) ready = ready && EnsurePgTable(server, rows);
-        if (ready) RegisterDriver("table.pg", false, PgAlias);
+        if (ready) {
+            RegisterSized("bare.libpq", "fetch", BareLibpqFetch);
+            RegisterDriver("table.pg", false, PgAlias);
+        }
     }
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

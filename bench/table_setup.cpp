@@ -30,7 +30,7 @@ void InstallLogin() {
     data::SetUserInterface(&login);
 }
 
-std::unique_ptr<OpenTable> MakeTable(const std::string& alias, bool open) {
+std::unique_ptr<OpenTable> MakeTable(const std::string& alias, bool open, bool withLink) {
     InstallLogin();
     auto t = std::make_unique<OpenTable>();
     t->owner = std::make_unique<data::TComponent>(nullptr);
@@ -41,9 +41,11 @@ std::unique_ptr<OpenTable> MakeTable(const std::string& alias, bool open) {
     t->source = new data::TDataSource(t->owner.get());
     t->source->SetName("NewsSource");
     t->source->SetDataSet(t->table);
-    t->link = std::make_unique<WindowLink>();
-    t->link->SetDataSource(t->source);
-    t->link->SetBufferCount(kScreenRows);
+    if (withLink) {
+        t->link = std::make_unique<WindowLink>();
+        t->link->SetDataSource(t->source);
+        t->link->SetBufferCount(kScreenRows);
+    }
     if (open) t->table->Open();
     return t;
 }

@@ -27,7 +27,9 @@ struct OpenTable {
 // Answers the login of a server alias with the test server's password.
 void InstallLogin();
 
-// Makes (and, when open, opens) the table of that alias with a link of kScreenRows rows.
-std::unique_ptr<OpenTable> MakeTable(const std::string& alias, bool open = true);
+// Makes (and, when open, opens) the table of that alias; withLink: with a link of
+// kScreenRows rows (else whoever attaches decides how many rows are held).
+std::unique_ptr<OpenTable> MakeTable(const std::string& alias, bool open = true,
+                                     bool withLink = true);
 
 }  // namespace bench

@@ -1,8 +1,14 @@
-// What the two detail editors share: the key classes, line breaks, reporting errors.
+// What the two detail editors share: the field binding, the key classes, line breaks,
+// reporting errors.
 #include "controls/dbctrls.h"
 
+#include <QApplication>
+#include <QFocusEvent>
 #include <QKeyEvent>
+#include <QMenu>
+#include <QPointer>
 
+#include "controls/stdctrls.h"
 #include "forms/errors.h"
 #include "forms/forms.h"
 
@@ -66,6 +72,181 @@ std::string LineBreaksToCrLf(const std::string& text) {
         else out += c;
     }
     return out;
+}
+
+bool LeavesEditor(const QFocusEvent* event) {
+    return event->reason() != Qt::ActiveWindowFocusReason &&
+           event->reason() != Qt::PopupFocusReason;
+}
+
+TDBFieldControl::TDBFieldControl(data::TComponent* owner) : forms::TWinControl(owner) {
+    SetColor(forms::clWindow);
+    SetTabStop(true);
+    link_.OnDataChange = [this] { DataChange(); };
+    link_.OnEditingChange = [this] { EditingChange(); };
+    link_.OnUpdateData = [this] { UpdateData(); };
+    link_.OnActiveChange = [this] {
+        DataChange();
+        EditingChange();
+    };
+    link_.OnFocusRequest = [this] { return FocusRequest(); };
+}
+
+TDBFieldControl::~TDBFieldControl() {
+    link_.OnDataChange = nullptr;
+    link_.OnEditingChange = nullptr;
+    link_.OnUpdateData = nullptr;
+    link_.OnActiveChange = nullptr;
+    link_.OnFocusRequest = nullptr;
+    link_.SetDataSource(nullptr);
+}
+
+void TDBFieldControl::SyncWidget() {
+    forms::TWinControl::SyncWidget();
+    if (QWidget* w = WidgetIfMade()) {
+        QPalette pal = w->palette();
+        pal.setColor(QPalette::Base, forms::ToQColor(Color()));
+        pal.setColor(QPalette::Text, forms::ToQColor(Font().Color));
+        w->setPalette(pal);
+    }
+}
+
+void TDBFieldControl::SetReadOnly(bool on) {
+    link_.SetReadOnly(on);
+    EditingChange();
+}
+
+void TDBFieldControl::SetName(const std::string& name) {
+    forms::TWinControl::SetName(name);
+    link_.ControlName = name;
+}
+
+bool TDBFieldControl::SetProperty(const std::string& name, const data::PropValue& value) {
+    if (data::SameText(name, "DataField")) {
+        std::string field;
+        if (!PropAsString(value, field)) return false;
+        SetDataField(field);
+        return true;
+    }
+    if (data::SameText(name, "DataSource")) return std::holds_alternative<data::PropIdent>(value);
+    if (data::SameText(name, "ReadOnly")) {
+        bool on = false;
+        if (!PropAsBool(value, on)) return false;
+        SetReadOnly(on);
+        return true;
+    }
+    return forms::TWinControl::SetProperty(name, value);
+}
+
+bool TDBFieldControl::ResolveReference(const std::string& name, data::TComponent* target) {
+    if (!data::SameText(name, "DataSource")) return forms::TWinControl::ResolveReference(name, target);
+    auto* source = dynamic_cast<data::TDataSource*>(target);
+    if (target && !source) return false;
+    SetDataSource(source);
+    return true;
+}
+
+void TDBFieldControl::Notification(data::TComponent* component, bool removing) {
+    forms::TWinControl::Notification(component, removing);
+    if (removing && component && component == link_.DataSource()) SetDataSource(nullptr);
+}
+
+void TDBFieldControl::EditingChange() {
+    if (WidgetIfMade()) SetEditorWritable(Writable());
+}
+
+void TDBFieldControl::UpdateData() {
+    data::TField* field = link_.Field();
+    if (!field || !ValueLoaded() || !link_.Modified()) return;
+    const std::string text = Text();
+    writing_ = true;
+    try {
+        WriteField(*field, text);
+    } catch (...) {
+        writing_ = false;
+        throw;
+    }
+    writing_ = false;
+    link_.Modified(false);
+}
+
+bool TDBFieldControl::FocusRequest() {
+    if (!CanFocus()) return false;
+    SetFocus();
+    return true;
+}
+
+bool TDBFieldControl::BeginEditing() {
+    if (link_.CanModify()) {
+        try {
+            link_.Edit();
+        } catch (...) {
+            ReportException(std::current_exception());
+            return false;
+        }
+    }
+    EditingChange();
+    return Writable();
+}
+
+bool TDBFieldControl::CharacterKey(const QKeyEvent* event) {
+    if (data::TField* field = link_.Field()) {
+        for (const char32_t ch : event->text().toUcs4()) {
+            if (!field->IsValidChar(ch)) {
+                QApplication::beep();
+                return true;
+            }
+        }
+    }
+    return !BeginEditing();
+}
+
+void TDBFieldControl::ShowFieldValue() {
+    DataChange();
+    link_.Modified(false);
+}
+
+void TDBFieldControl::SetFocused(bool on) {
+    if (focused_ == on) return;
+    focused_ = on;
+    if (ReshowsOnFocus()) ShowFieldValue();
+}
+
+// A failed write keeps the editor: the focus taken back, the error shown.
+void TDBFieldControl::Exit() {
+    try {
+        link_.UpdateRecord();
+    } catch (...) {
+        const std::exception_ptr error = std::current_exception();
+        MarkRejectedText();
+        QPointer<QWidget> editor = Widget();
+        QMetaObject::invokeMethod(
+            editor.data(),
+            [this, editor, error] {
+                if (!editor) return;
+                if (CanFocus()) SetFocus();
+                MarkRejectedText();
+                ReportException(error);
+            },
+            Qt::QueuedConnection);
+        return;
+    }
+    SetFocused(false);
+}
+
+void TDBFieldControl::PopupEditMenu(QMenu* menu, const QPoint& globalPos) {
+    for (QAction* action : menu->actions()) {
+        void (TDBFieldControl::*request)() = nullptr;
+        const QString name = action->objectName();
+        if (name == QLatin1String("edit-cut")) request = &TDBFieldControl::CutToClipboard;
+        else if (name == QLatin1String("edit-paste")) request = &TDBFieldControl::PasteFromClipboard;
+        else if (name == QLatin1String("edit-undo")) request = &TDBFieldControl::Undo;
+        if (!request) continue;
+        QObject::disconnect(action, SIGNAL(triggered(bool)), nullptr, nullptr);
+        QObject::connect(action, &QAction::triggered, menu, [this, request] { (this->*request)(); });
+    }
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(globalPos);
 }
 
 }  // namespace controls

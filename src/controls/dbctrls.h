@@ -10,7 +10,10 @@
 
 class QLineEdit;
 class QPlainTextEdit;
+class QFocusEvent;
 class QKeyEvent;
+class QMenu;
+class QPoint;
 
 namespace controls {
 
@@ -35,19 +38,16 @@ EditorKey ClassifyKey(const QKeyEvent* event);
 std::string LineBreaksToLf(const std::string& text);
 std::string LineBreaksToCrLf(const std::string& text);
 
-class TDBEdit : public forms::TWinControl {
+// What the detail editors share: the binding to one field, the writing and focus marks, and
+// the reactions to the link, the keys and leaving the editor.
+class TDBFieldControl : public forms::TWinControl {
 public:
-    explicit TDBEdit(data::TComponent* owner);
-    ~TDBEdit() override;
-    const char* ClassName() const override { return "TDBEdit"; }
+    ~TDBFieldControl() override;
     data::TFieldDataLink& DataLink() { return link_; }
     bool SetProperty(const std::string& name, const data::PropValue& value) override;
     bool ResolveReference(const std::string& name, data::TComponent* target) override;
     void Notification(data::TComponent* component, bool removing) override;
     void SetName(const std::string& name) override;
-    void Loaded() override;
-    void FontChanged() override;
-    void ChangeScale(int m, int d) override;
 
     data::TDataSource* DataSource() const { return link_.DataSource(); }
     void SetDataSource(data::TDataSource* source) { link_.SetDataSource(source); }
@@ -55,10 +55,6 @@ public:
     void SetDataField(const std::string& name) { link_.SetFieldName(name); }
     data::TField* Field() const { return link_.Field(); }
 
-    bool AutoSize = true;
-    bool AutoSelect = true;
-    int MaxLength() const { return maxLength_; }  // 0: no limit of the box's own
-    void SetMaxLength(int length);
     bool ReadOnly() const { return link_.ReadOnly(); }
     void SetReadOnly(bool on);
 
@@ -67,100 +63,129 @@ public:
     bool ChangedMark() const { return link_.Modified(); }
     bool HasFocusMark() const { return focused_; }
 
-    QLineEdit* Editor();
-    std::string Text();
-    void SelectAll();
+    // The text as it is written to the field.
+    virtual std::string Text() = 0;
     // The cut, paste and undo requests: they begin editing first.
-    void CutToClipboard();
-    void PasteFromClipboard();
-    void Undo();
+    virtual void CutToClipboard() = 0;
+    virtual void PasteFromClipboard() = 0;
+    virtual void Undo() = 0;
+
+protected:
+    explicit TDBFieldControl(data::TComponent* owner);
+    void SyncWidget() override;
+
+    // Shows the field's value in the box, unless the box is writing it right now.
+    virtual void DataChange() = 0;
+    virtual void SetEditorWritable(bool on) = 0;
+    virtual void WriteField(data::TField& field, const std::string& text) = 0;
+    // False while the box holds something other than the field's value.
+    virtual bool ValueLoaded() const { return true; }
+    // Whether entry and exit show the value again (edit text with the focus, else display text).
+    virtual bool ReshowsOnFocus() const { return true; }
+    // Marks the text whose write failed, as the box takes the focus back.
+    virtual void MarkRejectedText() {}
+
+    bool Writable() const { return EditingMark() && ValueLoaded(); }
+    void EditingChange();
+    // The begin-editing request of a key; false when the editor stays read-only.
+    bool BeginEditing();
+    // A printable key: a character the field refuses beeps and is consumed.
+    bool CharacterKey(const QKeyEvent* event);
+    // Shows the field's value again and drops the changed mark.
+    void ShowFieldValue();
+    void SetFocused(bool on);
+    void Exit();
+    // Shows the box's own context menu with cut, paste and undo going through the requests.
+    void PopupEditMenu(QMenu* menu, const QPoint& globalPos);
+
+    data::TFieldDataLink link_;
+    bool focused_ = false;
+    bool writing_ = false;
+
+private:
+    void UpdateData();
+    bool FocusRequest();
+};
+
+// Switching windows or opening a menu is no exit from the editor.
+bool LeavesEditor(const QFocusEvent* event);
+
+class TDBEdit : public TDBFieldControl {
+public:
+    explicit TDBEdit(data::TComponent* owner);
+    ~TDBEdit() override;
+    const char* ClassName() const override { return "TDBEdit"; }
+    bool SetProperty(const std::string& name, const data::PropValue& value) override;
+    void Loaded() override;
+    void FontChanged() override;
+    void ChangeScale(int m, int d) override;
+
+    bool AutoSize = true;
+    bool AutoSelect = true;
+    int MaxLength() const { return maxLength_; }  // 0: no limit of the box's own
+    void SetMaxLength(int length);
+
+    QLineEdit* Editor();
+    std::string Text() override;
+    void SelectAll();
+    void CutToClipboard() override;
+    void PasteFromClipboard() override;
+    void Undo() override;
 
     // The font's line height plus 8 (with AutoSize on).
     void AdjustHeight();
 
 protected:
     QWidget* CreateWidget(QWidget* parentWidget) override;
-    void SyncWidget() override;
+    void DataChange() override;
+    void SetEditorWritable(bool on) override;
+    void WriteField(data::TField& field, const std::string& text) override;
+    void MarkRejectedText() override { SelectAll(); }
 
 private:
     friend class DBEditWidget;
     DBEditWidget* EditWidget();
-    void DataChange();
-    void EditingChange();
-    void UpdateData();
-    bool FocusRequest();
-    // The begin-editing request of a key; false when the editor stays read-only.
-    bool BeginEditing();
     bool KeyPress(QKeyEvent* event);  // true: the key is consumed here
     void Enter(Qt::FocusReason reason);
-    void Exit();
-    void SetFocused(bool on);
     bool DrawsOwnText() const;
 
-    data::TFieldDataLink link_;
     int maxLength_ = 0;
     data::TAlignment alignment_ = data::taLeftJustify;
-    bool focused_ = false;
-    bool writing_ = false;
 };
 
-class TDBMemo : public forms::TWinControl {
+class TDBMemo : public TDBFieldControl {
 public:
     explicit TDBMemo(data::TComponent* owner);
     ~TDBMemo() override;
     const char* ClassName() const override { return "TDBMemo"; }
-    data::TFieldDataLink& DataLink() { return link_; }
-    bool SetProperty(const std::string& name, const data::PropValue& value) override;
-    bool ResolveReference(const std::string& name, data::TComponent* target) override;
-    void Notification(data::TComponent* component, bool removing) override;
-    void SetName(const std::string& name) override;
 
-    data::TDataSource* DataSource() const { return link_.DataSource(); }
-    void SetDataSource(data::TDataSource* source) { link_.SetDataSource(source); }
-    const std::string& DataField() const { return link_.FieldName(); }
-    void SetDataField(const std::string& name) { link_.SetFieldName(name); }
-    data::TField* Field() const { return link_.Field(); }
-
-    bool ReadOnly() const { return link_.ReadOnly(); }
-    void SetReadOnly(bool on);
     // Characters the memo can hold; a longer value shows the capacity message instead.
     int Capacity = INT_MAX / 4;
-
-    bool EditingMark() const { return link_.Editing() && link_.CanModify(); }
-    bool ChangedMark() const { return link_.Modified(); }
-    bool HasFocusMark() const { return focused_; }
     bool IsMemoLoaded() const { return memoLoaded_; }  // the loaded mark
 
     QPlainTextEdit* Editor();
     // The memo's text with CR LF line breaks.
-    std::string Text();
+    std::string Text() override;
     void LoadMemo();
-    void CutToClipboard();
-    void PasteFromClipboard();
-    void Undo();
+    void CutToClipboard() override;
+    void PasteFromClipboard() override;
+    void Undo() override;
 
 protected:
     QWidget* CreateWidget(QWidget* parentWidget) override;
-    void SyncWidget() override;
+    void DataChange() override;
+    void SetEditorWritable(bool on) override;
+    void WriteField(data::TField& field, const std::string& text) override;
+    bool ValueLoaded() const override { return memoLoaded_; }
+    bool ReshowsOnFocus() const override;
 
 private:
     friend class DBMemoWidget;
     DBMemoWidget* MemoWidget();
-    void DataChange();
-    void EditingChange();
-    void UpdateData();
-    bool FocusRequest();
-    bool BeginEditing();
     bool KeyPress(QKeyEvent* event);
-    void Enter();
-    void Exit();
-    void SetFocused(bool on);
     void SetMemoText(const std::string& text);
     void TextEdited();
 
-    data::TFieldDataLink link_;
-    bool focused_ = false;
-    bool writing_ = false;
     bool memoLoaded_ = false;
     bool settingText_ = false;
 };

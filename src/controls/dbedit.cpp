@@ -1,12 +1,9 @@
 // TDBEdit: a one-line edit box bound to one field.
-#include <QApplication>
 #include <QFocusEvent>
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QMenu>
 #include <QPainter>
-#include <QPointer>
 #include <qdrawutil.h>
 
 #include "controls/dbctrls.h"
@@ -48,11 +45,7 @@ protected:
         if (!owner_) return QLineEdit::focusOutEvent(event);
         QLineEdit::focusOutEvent(event);
         enteredByMouse_ = false;
-        // Switching windows or opening a menu is no exit from the editor.
-        if (event->reason() == Qt::ActiveWindowFocusReason ||
-            event->reason() == Qt::PopupFocusReason)
-            return;
-        owner_->Exit();
+        if (LeavesEditor(event)) owner_->Exit();
     }
 
     void mousePressEvent(QMouseEvent* event) override {
@@ -66,19 +59,7 @@ protected:
 
     void contextMenuEvent(QContextMenuEvent* event) override {
         if (!owner_) return QLineEdit::contextMenuEvent(event);
-        QMenu* menu = createStandardContextMenu();
-        for (QAction* action : menu->actions()) {
-            auto reroute = [&](auto request) {
-                QObject::disconnect(action, SIGNAL(triggered(bool)), nullptr, nullptr);
-                connect(action, &QAction::triggered, this, [this, request] { (owner_->*request)(); });
-            };
-            if (action->objectName() == QLatin1String("edit-cut")) reroute(&TDBEdit::CutToClipboard);
-            else if (action->objectName() == QLatin1String("edit-paste"))
-                reroute(&TDBEdit::PasteFromClipboard);
-            else if (action->objectName() == QLatin1String("edit-undo")) reroute(&TDBEdit::Undo);
-        }
-        menu->setAttribute(Qt::WA_DeleteOnClose);
-        menu->popup(event->globalPos());
+        owner_->PopupEditMenu(createStandardContextMenu(), event->globalPos());
     }
 
     void paintEvent(QPaintEvent* event) override {
@@ -116,46 +97,20 @@ private:
     bool enteredByMouse_ = false;
 };
 
-TDBEdit::TDBEdit(data::TComponent* owner) : forms::TWinControl(owner) {
+TDBEdit::TDBEdit(data::TComponent* owner) : TDBFieldControl(owner) {
     SetBounds(0, 0, 121, 25);
-    SetColor(forms::clWindow);
-    SetTabStop(true);
-    link_.OnDataChange = [this] { DataChange(); };
-    link_.OnEditingChange = [this] { EditingChange(); };
-    link_.OnUpdateData = [this] { UpdateData(); };
-    link_.OnActiveChange = [this] {
-        DataChange();
-        EditingChange();
-    };
-    link_.OnFocusRequest = [this] { return FocusRequest(); };
     AdjustHeight();
 }
 
 TDBEdit::~TDBEdit() {
     if (QWidget* w = WidgetIfMade()) static_cast<DBEditWidget*>(w)->Detach();
-    link_.OnDataChange = nullptr;
-    link_.OnEditingChange = nullptr;
-    link_.OnUpdateData = nullptr;
-    link_.OnActiveChange = nullptr;
-    link_.OnFocusRequest = nullptr;
-    link_.SetDataSource(nullptr);
 }
 
 QWidget* TDBEdit::CreateWidget(QWidget* parentWidget) {
     auto* w = new DBEditWidget(this, parentWidget);
     w->setMaxLength(maxLength_ > 0 ? maxLength_ : kNoLimit);
-    w->setReadOnly(!EditingMark());
+    w->setReadOnly(!Writable());
     return w;
-}
-
-void TDBEdit::SyncWidget() {
-    forms::TWinControl::SyncWidget();
-    if (QWidget* w = WidgetIfMade()) {
-        QPalette pal = w->palette();
-        pal.setColor(QPalette::Base, forms::ToQColor(Color()));
-        pal.setColor(QPalette::Text, forms::ToQColor(Font().Color));
-        w->setPalette(pal);
-    }
 }
 
 DBEditWidget* TDBEdit::EditWidget() { return static_cast<DBEditWidget*>(Widget()); }
@@ -168,11 +123,6 @@ void TDBEdit::SetMaxLength(int length) {
     maxLength_ = length < 0 ? 0 : length;
     if (QWidget* w = WidgetIfMade())
         static_cast<QLineEdit*>(w)->setMaxLength(maxLength_ > 0 ? maxLength_ : kNoLimit);
-}
-
-void TDBEdit::SetReadOnly(bool on) {
-    link_.SetReadOnly(on);
-    EditingChange();
 }
 
 void TDBEdit::AdjustHeight() {
@@ -196,47 +146,16 @@ void TDBEdit::ChangeScale(int m, int d) {
     AdjustHeight();
 }
 
-void TDBEdit::SetName(const std::string& name) {
-    forms::TWinControl::SetName(name);
-    link_.ControlName = name;
-}
-
 bool TDBEdit::SetProperty(const std::string& name, const data::PropValue& value) {
-    if (data::SameText(name, "DataField")) {
-        std::string field;
-        if (!PropAsString(value, field)) return false;
-        SetDataField(field);
-        return true;
-    }
-    if (data::SameText(name, "DataSource")) return std::holds_alternative<data::PropIdent>(value);
     if (data::SameText(name, "MaxLength")) {
         int length = 0;
         if (!PropAsInt(value, length)) return false;
         SetMaxLength(length);
         return true;
     }
-    if (data::SameText(name, "ReadOnly")) {
-        bool on = false;
-        if (!PropAsBool(value, on)) return false;
-        SetReadOnly(on);
-        return true;
-    }
     if (data::SameText(name, "AutoSize")) return PropAsBool(value, AutoSize);
     if (data::SameText(name, "AutoSelect")) return PropAsBool(value, AutoSelect);
-    return forms::TWinControl::SetProperty(name, value);
-}
-
-bool TDBEdit::ResolveReference(const std::string& name, data::TComponent* target) {
-    if (!data::SameText(name, "DataSource")) return forms::TWinControl::ResolveReference(name, target);
-    auto* source = dynamic_cast<data::TDataSource*>(target);
-    if (target && !source) return false;
-    SetDataSource(source);
-    return true;
-}
-
-void TDBEdit::Notification(data::TComponent* component, bool removing) {
-    forms::TWinControl::Notification(component, removing);
-    if (removing && component && component == link_.DataSource()) SetDataSource(nullptr);
+    return TDBFieldControl::SetProperty(name, value);
 }
 
 // Showing the value: the edit text with the focus and a field that can be modified.
@@ -258,61 +177,17 @@ void TDBEdit::DataChange() {
     editor->update();
 }
 
-void TDBEdit::EditingChange() {
-    if (QWidget* w = WidgetIfMade()) static_cast<QLineEdit*>(w)->setReadOnly(!EditingMark());
-}
+void TDBEdit::SetEditorWritable(bool on) { Editor()->setReadOnly(!on); }
 
-void TDBEdit::UpdateData() {
-    data::TField* field = link_.Field();
-    if (!field || !link_.Modified()) return;
-    const std::string text = Text();
-    writing_ = true;
-    try {
-        field->SetText(text);
-    } catch (...) {
-        writing_ = false;
-        throw;
-    }
-    writing_ = false;
-    link_.Modified(false);
-}
-
-bool TDBEdit::FocusRequest() {
-    if (!CanFocus()) return false;
-    SetFocus();
-    return true;
-}
-
-bool TDBEdit::BeginEditing() {
-    if (link_.CanModify()) {
-        try {
-            link_.Edit();
-        } catch (...) {
-            ReportException(std::current_exception());
-            return false;
-        }
-    }
-    EditingChange();
-    return EditingMark();
-}
+void TDBEdit::WriteField(data::TField& field, const std::string& text) { field.SetText(text); }
 
 bool TDBEdit::KeyPress(QKeyEvent* event) {
     switch (ClassifyKey(event)) {
-    case EditorKey::Character:
-        if (data::TField* field = link_.Field()) {
-            for (const char32_t ch : event->text().toUcs4()) {
-                if (!field->IsValidChar(ch)) {
-                    QApplication::beep();
-                    return true;
-                }
-            }
-        }
-        return !BeginEditing();
+    case EditorKey::Character: return CharacterKey(event);
     case EditorKey::Editing: return !BeginEditing();
     case EditorKey::Enter: return true;  // neither posts nor moves the focus
     case EditorKey::Escape:
-        DataChange();
-        link_.Modified(false);
+        ShowFieldValue();
         SelectAll();
         return true;
     case EditorKey::TabChar:
@@ -336,13 +211,6 @@ void TDBEdit::Undo() {
     Editor()->undo();
 }
 
-void TDBEdit::SetFocused(bool on) {
-    if (focused_ == on) return;
-    focused_ = on;
-    DataChange();
-    link_.Modified(false);
-}
-
 void TDBEdit::Enter(Qt::FocusReason reason) {
     const bool wasFocused = focused_;
     SetFocused(true);
@@ -350,28 +218,6 @@ void TDBEdit::Enter(Qt::FocusReason reason) {
                         reason != Qt::PopupFocusReason &&
                         !(reason == Qt::ActiveWindowFocusReason && wasFocused);
     if (select) SelectAll();
-}
-
-// A failed write keeps the editor: the text selected, the focus taken back, the error shown.
-void TDBEdit::Exit() {
-    try {
-        link_.UpdateRecord();
-    } catch (...) {
-        const std::exception_ptr error = std::current_exception();
-        SelectAll();
-        QPointer<DBEditWidget> editor = EditWidget();
-        QMetaObject::invokeMethod(
-            editor.data(),
-            [this, editor, error] {
-                if (!editor) return;
-                if (CanFocus()) SetFocus();
-                SelectAll();
-                ReportException(error);
-            },
-            Qt::QueuedConnection);
-        return;
-    }
-    SetFocused(false);
 }
 
 bool TDBEdit::DrawsOwnText() const { return alignment_ != data::taLeftJustify && !focused_; }
