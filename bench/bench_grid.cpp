@@ -2,8 +2,10 @@
 // and scrolling by one line, each beside the same at the other size.
 #include <QApplication>
 #include <QImage>
+#include <QPaintEvent>
 #include <QPainter>
 
+#include <chrono>
 #include <cstdlib>
 #include <map>
 
@@ -99,6 +101,23 @@ void Paint(benchmark::State& state, const std::string& alias, std::int64_t rows)
     state.counters["rows_held"] = w->table->table->HeldCount();
 }
 
+// One data line drawn (what the scroll of one line must draw afresh).
+void PaintLine(benchmark::State& state, const std::string& alias, std::int64_t rows) {
+    GridWindow* w = Window(state, alias);
+    if (!w) return;
+    PlaceAtBottom(*w, rows, 900);
+    QWidget* widget = w->grid->Widget();
+    const int last = w->grid->VisibleLines() - 1;
+    const QRect line = w->grid->CellRect(0, last).united(
+        w->grid->CellRect(int(w->grid->Columns().size()) - 1, last));
+    const QRegion region(QRect(0, line.top(), widget->width(), line.height()));
+    QImage image(widget->size(), QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state) {
+        QPainter painter(&image);
+        widget->render(&painter, QPoint(), region);
+    }
+}
+
 // One line down at the bottom line: the table reads one row, the grid scrolls its picture
 // and paints the new line when the event loop comes round.
 void ScrollLine(benchmark::State& state, const std::string& alias, std::int64_t rows) {
@@ -106,6 +125,7 @@ void ScrollLine(benchmark::State& state, const std::string& alias, std::int64_t 
     if (!w) return;
     PaintMeter meter;
     w->grid->Widget()->installEventFilter(&meter);
+    std::chrono::steady_clock::duration moveTime{}, eventTime{};
     int left = 0;
     for (auto _ : state) {
         if (left == 0) {
@@ -116,13 +136,17 @@ void ScrollLine(benchmark::State& state, const std::string& alias, std::int64_t 
             left = kSpan;
             state.ResumeTiming();
         }
+        const auto t0 = std::chrono::steady_clock::now();
         try {
             w->table->table->MoveBy(1);
         } catch (const std::exception& e) {
             state.SkipWithError(e.what());
             break;
         }
+        const auto t1 = std::chrono::steady_clock::now();
         QApplication::processEvents();
+        moveTime += t1 - t0;
+        eventTime += std::chrono::steady_clock::now() - t1;
         --left;
     }
     w->grid->Widget()->removeEventFilter(&meter);
@@ -131,6 +155,9 @@ void ScrollLine(benchmark::State& state, const std::string& alias, std::int64_t 
     const double steps = double(state.iterations());
     state.counters["paints"] = steps ? meter.events / steps : 0;
     state.counters["painted_share"] = steps ? meter.area / steps : 0;
+    // Where the time goes: the move with the grid's reaction, and the painting afterwards.
+    state.counters["move_us"] = steps ? std::chrono::duration<double, std::micro>(moveTime).count() / steps : 0;
+    state.counters["paint_us"] = steps ? std::chrono::duration<double, std::micro>(eventTime).count() / steps : 0;
 }
 
 // Opening the table under a shown grid, up to the first picture.
@@ -159,6 +186,8 @@ void RegisterDriver(const std::string& group,
         const std::string a = alias(rows), suffix = "/" + std::to_string(rows);
         benchmark::RegisterBenchmark((group + "/paint" + suffix).c_str(),
                                      [a, rows](benchmark::State& st) { Paint(st, a, rows); });
+        benchmark::RegisterBenchmark((group + "/paint-line" + suffix).c_str(),
+                                     [a, rows](benchmark::State& st) { PaintLine(st, a, rows); });
         benchmark::RegisterBenchmark((group + "/scroll-line" + suffix).c_str(),
                                      [a, rows](benchmark::State& st) { ScrollLine(st, a, rows); });
         benchmark::RegisterBenchmark((group + "/open" + suffix).c_str(),

@@ -57,7 +57,10 @@ void Words(Random& rnd, std::size_t length, std::string& out) {
         if (!out.empty()) out += ' ';
         out += kWords[rnd.next() % kWordCount];
     }
-    out.resize(length);
+    // Cut at a character boundary: a UTF-8 continuation byte never ends the text.
+    std::size_t cut = length;
+    while (cut > 0 && (static_cast<unsigned char>(out[cut]) & 0xC0) == 0x80) --cut;
+    out.resize(cut);
     out[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(out[0])));
 }
 
@@ -196,7 +199,7 @@ std::string DataDirectory() {
 
 std::string NativeTableDir(std::int64_t rows) {
     // The version in the name changes whenever the generated rows change.
-    const std::string dir = DataDirectory() + "/news-v1-" + std::to_string(rows);
+    const std::string dir = DataDirectory() + "/news-v2-" + std::to_string(rows);
     fs::create_directories(dir);
     const std::string file = dir + "/quorv.db";
     if (!fs::exists(file)) MakeNativeTable(file, rows);

@@ -59,6 +59,7 @@ struct Connection : std::enable_shared_from_this<Connection> {
     bool waiting = false;    // a request's reply is outstanding: later lines wait
     bool reading = false;    // inside HandleInput (a nested event loop may call again)
     bool peerClosed = false;
+    bool discarding = false;  // dropping the rest of an over-long line
     bool closed = false;
 };
 
@@ -128,12 +129,23 @@ void Server::Impl::HandleInput(const std::shared_ptr<Connection>& c) {
     c->reading = true;
     while (!c->closed && !c->waiting) {
         const int end = c->input.indexOf('\n');
+        if (c->discarding) {
+            // The rest of an over-long line is read and dropped, so that closing the socket
+            // later never discards the error reply with unread input.
+            if (end < 0) {
+                c->input.clear();
+                break;
+            }
+            c->input.remove(0, end + 1);
+            c->discarding = false;
+            continue;
+        }
         if (end < 0) {
             if (c->input.size() > kMaxLineLength) {
                 Send(c, ErrorReply(QStringLiteral("request line too long (limit %1 bytes)")
                                        .arg(kMaxLineLength)));
                 c->input.clear();
-                c->peerClosed = true;  // the stream cannot be resynchronised
+                c->discarding = true;
             }
             break;
         }

@@ -139,7 +139,8 @@ bool TDBFieldControl::SetProperty(const std::string& name, const data::PropValue
 }
 
 bool TDBFieldControl::ResolveReference(const std::string& name, data::TComponent* target) {
-    if (!data::SameText(name, "DataSource")) return forms::TWinControl::ResolveReference(name, target);
+    if (!data::SameText(name, "DataSource"))
+        return forms::TWinControl::ResolveReference(name, target);
     auto* source = dynamic_cast<data::TDataSource*>(target);
     if (target && !source) return false;
     SetDataSource(source);
@@ -235,15 +236,19 @@ void TDBFieldControl::Exit() {
 }
 
 void TDBFieldControl::PopupEditMenu(QMenu* menu, const QPoint& globalPos) {
+    using Request = void (TDBFieldControl::*)();
     for (QAction* action : menu->actions()) {
-        void (TDBFieldControl::*request)() = nullptr;
         const QString name = action->objectName();
+        Request request = nullptr;
         if (name == QLatin1String("edit-cut")) request = &TDBFieldControl::CutToClipboard;
-        else if (name == QLatin1String("edit-paste")) request = &TDBFieldControl::PasteFromClipboard;
+        else if (name == QLatin1String("edit-paste"))
+            request = &TDBFieldControl::PasteFromClipboard;
         else if (name == QLatin1String("edit-undo")) request = &TDBFieldControl::Undo;
         if (!request) continue;
         QObject::disconnect(action, SIGNAL(triggered(bool)), nullptr, nullptr);
-        QObject::connect(action, &QAction::triggered, menu, [this, request] { (this->*request)(); });
+        QObject::connect(action, &QAction::triggered, menu, [this, request] {
+            (this->*request)();
+        });
     }
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->popup(globalPos);

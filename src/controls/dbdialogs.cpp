@@ -51,6 +51,21 @@ void TakeText(QLineEdit* edit, std::string& out) {
     text.fill(QChar(0));
 }
 
+// Hands the typed password to one of the store's requests; the copy is wiped either way.
+// Emptying the box updates the dialog's buttons through its text-changed signal.
+void HandOverTypedPassword(QLineEdit* box, PasswordStore& store,
+                           void (PasswordStore::*request)(const std::string&)) {
+    std::string password;
+    TakeText(box, password);
+    try {
+        (store.*request)(password);
+    } catch (...) {
+        WipeString(password);
+        throw;
+    }
+    WipeString(password);
+}
+
 QLineEdit* MakePasswordBox(QWidget* parent) {
     auto* box = new QLineEdit(parent);
     box->setEchoMode(QLineEdit::Password);
@@ -234,31 +249,13 @@ void TPasswordDialog::ClearBox() {
 }
 
 void TPasswordDialog::AddClicked() {
-    std::string password;
-    TakeText(Edit, password);
-    try {
-        store_.AddPassword(password);
-    } catch (...) {
-        WipeString(password);
-        UpdateButtons();
-        throw;
-    }
-    WipeString(password);
+    HandOverTypedPassword(Edit, store_, &PasswordStore::AddPassword);
     passwordAdded_ = true;
     ClearBox();
 }
 
 void TPasswordDialog::RemoveClicked() {
-    std::string password;
-    TakeText(Edit, password);
-    try {
-        store_.RemovePassword(password);
-    } catch (...) {
-        WipeString(password);
-        UpdateButtons();
-        throw;
-    }
-    WipeString(password);
+    HandOverTypedPassword(Edit, store_, &PasswordStore::RemovePassword);
     ClearBox();
 }
 
@@ -268,17 +265,7 @@ void TPasswordDialog::RemoveAllClicked() {
 }
 
 void TPasswordDialog::OkClicked() {
-    if (!Edit->text().isEmpty()) {
-        std::string password;
-        TakeText(Edit, password);
-        try {
-            store_.AddPassword(password);
-        } catch (...) {
-            WipeString(password);
-            throw;
-        }
-        WipeString(password);
-    }
+    if (!Edit->text().isEmpty()) HandOverTypedPassword(Edit, store_, &PasswordStore::AddPassword);
     accept();
 }
 

@@ -480,6 +480,13 @@ void TDataSet::Last() {
     CheckBrowseMode();
     ClearBuffers();
     bof_ = eof_ = true;
+    // The window ends at the last row read, also when a read fails on the way.
+    auto settle = [&] {
+        activeRecord_ = std::max(0, recordCount_ - 1);
+        bof_ = recordCount_ == 0;
+        eof_ = true;
+        DataEvent(TDataEvent::DataSetChange);
+    };
     try {
         Check(cursor_->setToEnd());
         cursorAt_.reset();
@@ -489,16 +496,10 @@ void TDataSet::Last() {
             ++recordCount_;
         }
     } catch (...) {
-        activeRecord_ = std::max(0, recordCount_ - 1);
-        bof_ = recordCount_ == 0;
-        eof_ = true;
-        DataEvent(TDataEvent::DataSetChange);
+        settle();
         throw;
     }
-    activeRecord_ = std::max(0, recordCount_ - 1);
-    bof_ = recordCount_ == 0;
-    eof_ = true;
-    DataEvent(TDataEvent::DataSetChange);
+    settle();
 }
 
 // ---- the editing cycle -----------------------------------------------------------------

@@ -43,7 +43,7 @@ for i in "${!cases[@]}"; do
 done
 expect_eq "$(jq -r .id <<<"${replies[2]}")" 7 "the id comes back with an error"
 
-# A line above the limit gets an error and the connection ends; the program serves on.
+# A line above the limit gets an error and is dropped; the program serves on.
 long=$(head -c 300000 /dev/zero | tr '\0' 'x')
 reply=$(printf '{"cmd":"tree","pad":"%s"}\n' "$long" | qa || true)
 [[ "$(jq -r .error <<<"$reply")" == "request line too long"* ]] || fail "long line answered: $reply"
