@@ -126,9 +126,13 @@ void ScrollLine(benchmark::State& state, const std::string& alias, std::int64_t 
     PaintMeter meter;
     w->grid->Widget()->installEventFilter(&meter);
     std::chrono::steady_clock::duration moveTime{}, eventTime{};
+    // A table that does not number its rows is placed by walking: again only at its end.
+    const bool numbered = w->table->table->IsSequenced();
+    bool placed = false;
     int left = 0;
     for (auto _ : state) {
-        if (left == 0) {
+        if (!placed || (numbered && left == 0) || w->table->table->Eof()) {
+            placed = true;
             state.PauseTiming();
             w->grid->Widget()->removeEventFilter(&meter);
             PlaceAtBottom(*w, rows, 900);

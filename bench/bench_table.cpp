@@ -63,11 +63,16 @@ void StepPastWindow(benchmark::State& state, const std::string& alias, std::int6
     OpenTable* t = Table(state, alias);
     if (!t) return;
     data::TTable& table = *t->table;
+    // A table that does not number its rows is placed by walking, so it is placed again
+    // only at the end of the rows ahead.
+    const bool numbered = table.IsSequenced();
+    bool placed = false;
     int left = 0;
     for (auto _ : state) {
-        if (left == 0) {
+        if (!placed || (numbered && left == 0) || (forward ? table.Eof() : table.Bof())) {
             state.PauseTiming();
             PlaceAtEdge(table, rows, permille, forward);
+            placed = true;
             left = kSpan;
             state.ResumeTiming();
         }

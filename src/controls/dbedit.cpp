@@ -173,7 +173,12 @@ void TDBEdit::DataChange() {
         alignment_ = data::taLeftJustify;
     }
     QLineEdit* editor = Editor();
-    if (editor->text() != text) editor->setText(text);
+    if (editor->text() != text) {
+        editor->setText(text);
+        // Without the focus a box shows its text from the start, as a text too long for it
+        // is cut at the right edge, not at the left.
+        if (!focused_) editor->setCursorPosition(0);
+    }
     editor->update();
 }
 

@@ -21,14 +21,25 @@ export XDG_RUNTIME_DIR="$E2E_TMP/run"
 mkdir -m 0700 "$XDG_RUNTIME_DIR"
 
 e2e_cleanup() {
+    # quorver first, while its display still exists (a program that lost its X server may
+    # never end); every wait is bounded, a process that does not end is killed.
     local pid
-    for pid in ${QPID:+"$QPID"} "${E2E_PIDS[@]}"; do
+    if [[ -n "$QPID" ]]; then
+        kill "$QPID" 2>/dev/null || true
+        retry 50 quorver_ended || kill -9 "$QPID" 2>/dev/null || true
+        wait "$QPID" 2>/dev/null || true
+    fi
+    for pid in "${E2E_PIDS[@]}"; do
         kill "$pid" 2>/dev/null || true
     done
-    for pid in ${QPID:+"$QPID"} "${E2E_PIDS[@]}"; do
+    for pid in "${E2E_PIDS[@]}"; do
+        retry 50 process_ended "$pid" || kill -9 "$pid" 2>/dev/null || true
         wait "$pid" 2>/dev/null || true
     done
     rm -rf "$E2E_TMP"
+}
+process_ended() {
+    [[ ! -e /proc/$1/stat ]] || [[ "$(sed 's/.*) //' "/proc/$1/stat" | cut -c1)" == Z ]]
 }
 trap e2e_cleanup EXIT
 
@@ -126,9 +137,7 @@ click_nav() {
 }
 
 # Waits (bounded) for quorver to end; sets EXIT_CODE.
-quorver_ended() {
-    [[ ! -e /proc/$QPID/stat ]] || [[ "$(sed 's/.*) //' "/proc/$QPID/stat" | cut -c1)" == Z ]]
-}
+quorver_ended() { process_ended "$QPID"; }
 wait_exit() {
     retry 150 quorver_ended || fail "quorver did not end"
     EXIT_CODE=0
