@@ -96,6 +96,15 @@ void BareLibpqFetch(benchmark::State& state, std::int64_t rows) {
             const char* params[] = {param.c_str()};
             result = PQexecPrepared(conn, "batch", 1, params, nullptr, nullptr, 0);
             next = 0;
+            if (PQresultStatus(result) == PGRES_TUPLES_OK && PQntuples(result) == 0 &&
+                key != start) {
+                // The end of the table: on again from the start row.
+                PQclear(result);
+                key = start;
+                const std::string again = std::to_string(key);
+                const char* restart[] = {again.c_str()};
+                result = PQexecPrepared(conn, "batch", 1, restart, nullptr, nullptr, 0);
+            }
             if (PQresultStatus(result) != PGRES_TUPLES_OK || PQntuples(result) == 0) {
                 state.SkipWithError("fetch failed");
                 break;
