@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
+#include <QTimer>
 #include <cstring>
 
 #include "forms/errors.h"
@@ -281,7 +282,27 @@ bool PasswordDialog(data::TSession& session) {
 
 // ---- the data layer's user interface -----------------------------------------------------
 
-QtUserInterface::~QtUserInterface() { SetPointer(Pointer::Default); }
+QtUserInterface::~QtUserInterface() {
+    StopPointerTimer();
+    SetPointer(Pointer::Default);
+}
+
+bool QtUserInterface::StartPointerTimer(int intervalMs, std::function<void()> tick) {
+    if (!QCoreApplication::instance()) return false;
+    if (!timer_) {
+        timer_ = std::make_unique<QTimer>();
+        QObject::connect(timer_.get(), &QTimer::timeout, [this] {
+            if (tick_) tick_();
+        });
+    }
+    tick_ = std::move(tick);
+    timer_->start(intervalMs);
+    return true;
+}
+
+void QtUserInterface::StopPointerTimer() {
+    if (timer_) timer_->stop();
+}
 
 bool QtUserInterface::Login(const std::string& databaseName, std::string& userName,
                             std::string& password) {

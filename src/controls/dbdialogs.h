@@ -6,6 +6,8 @@
 #include "forms/units.h"
 
 #include <QDialog>
+#include <functional>
+#include <memory>
 #include <string>
 
 #include "data/dbtables.h"
@@ -15,6 +17,7 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QTimer;
 
 namespace controls {
 
@@ -94,10 +97,16 @@ public:
     bool TablePassword(data::TSession& session) override;
     Pointer CurrentPointer() const override { return pointer_; }
     void SetPointer(Pointer pointer) override;
+    // A QTimer served by the GUI thread's message loop.
+    bool StartPointerTimer(int intervalMs, std::function<void()> tick) override;
+    void StopPointerTimer() override;
+    QTimer* PointerTimer() const { return timer_.get(); }  // null until first started
 
 private:
     Pointer pointer_ = Pointer::Default;
     bool overridden_ = false;
+    std::unique_ptr<QTimer> timer_;
+    std::function<void()> tick_;  // kept while it runs: a tick may stop its own timer
 };
 
 // Gives the data layer the Qt dialogs and pointers; called at start-up once the Qt

@@ -108,15 +108,20 @@ void TDBGrid::MouseMove(QMouseEvent* e) {
 // Places the move mark under the mouse, scrolling one column when the mouse is beyond the
 // visible columns; the timer calls it every 60 ms while the button is held.
 void TDBGrid::MoveDragScroll() {
-    if (mouseState_ != MouseState::Moving || !widget_) return;
+    if (mouseState_ != MouseState::Moving || !widget_ || columns_.empty()) {
+        if (dragTimer_) dragTimer_->stop();
+        return;
+    }
     const QRect area = DataArea();
     const int last = LastFullyVisibleCol();
-    const QRect lastCell = CellRect(last, -1);
+    // A column wider than the grid is never fully visible: then only the grid's edge counts.
+    const int lastRight =
+        FullyVisible(last) ? CellRect(last, -1).left() + columns_[last].Width : area.right();
     if (dragX_ < area.left()) {
         SetLeftCol(leftCol_ - 1);
         moveTarget_ = leftCol_;
         if (!dragTimer_->isActive()) dragTimer_->start();
-    } else if (dragX_ > lastCell.left() + columns_[last].Width) {
+    } else if (dragX_ > lastRight) {
         SetLeftCol(leftCol_ + 1);
         moveTarget_ = LastFullyVisibleCol();
         if (!dragTimer_->isActive()) dragTimer_->start();

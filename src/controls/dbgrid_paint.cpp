@@ -44,7 +44,7 @@ void TDBGrid::Paint(QPainter& p, const QRect& clip) {
     p.save();
     p.setClipRect(area, Qt::IntersectClip);
     PaintTitles(p);
-    PaintData(p);
+    PaintData(p, clip);
     PaintDragMarks(p);
     p.restore();
     // The corner between the two scroll bars.
@@ -109,7 +109,7 @@ void TDBGrid::PaintTitles(QPainter& p) {
     }
 }
 
-void TDBGrid::PaintData(QPainter& p) {
+void TDBGrid::PaintData(QPainter& p, const QRect& clip) {
     const int colLine = (options_ & dgColLines) ? 1 : 0;
     const int rowLine = (options_ & dgRowLines) ? 1 : 0;
     const QColor lineColor =
@@ -123,6 +123,9 @@ void TDBGrid::PaintData(QPainter& p) {
     const bool marked = GridFocused() && !editorOpen_;
     const int count = std::max<int>(1, columns_.size());
     for (int line = 0; line < shown; ++line) {
+        // Only the lines the clip touches are drawn: scrolling by one line repaints one line.
+        const QRect lineCells = CellRect(leftCol_, line);
+        if (lineCells.top() > clip.bottom() || lineCells.bottom() + rowLine < clip.top()) continue;
         if (line < rows) link_.SetActiveRecord(line);
         int right = DataArea().left() - 1;
         for (int c = leftCol_; c < count; ++c) {

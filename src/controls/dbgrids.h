@@ -123,6 +123,8 @@ public:
     // Commands that keys, mouse and tests use.
     void ShowEditor(bool caretAtEnd = false);
     void HideEditor();
+    // The timer that scrolls a column move along while the mouse is beyond the columns shown.
+    QTimer* MoveScrollTimer() const { return dragTimer_; }
 
 protected:
     QWidget* CreateWidget(QWidget* parentWidget) override;
@@ -154,7 +156,7 @@ private:
     // Drawing (dbgrid_paint.cpp).
     void Paint(QPainter& p, const QRect& clip);
     void PaintTitles(QPainter& p);
-    void PaintData(QPainter& p);
+    void PaintData(QPainter& p, const QRect& clip);
     void PaintFrame(QPainter& p);
     void PaintDragMarks(QPainter& p);
 

@@ -1,6 +1,8 @@
 #include "data/dbtables.h"
 
 #include <algorithm>
+#include <chrono>
+#include <utility>
 
 #include "data/db_errors.h"
 #include "data/filter.h"
@@ -10,7 +12,13 @@ namespace data {
 namespace {
 
 TUserInterface* g_userInterface = nullptr;
-std::unique_ptr<TSession> g_session;
+// The default session. The engine is made first, so that it is destroyed after a session
+// still alive at exit (whose destructor stops the engine).
+std::unique_ptr<TSession>& SessionSlot() {
+    engine::Engine::instance();
+    static std::unique_ptr<TSession> slot;
+    return slot;
+}
 
 // Overwrites a secret before its memory is given back.
 void Wipe(std::string& secret) {
@@ -19,26 +27,143 @@ void Wipe(std::string& secret) {
     secret.clear();
 }
 
-// The busy pointer for the span of one call that a database server answers.
-class SqlWait {
-public:
-    explicit SqlWait(bool server) {
-        TUserInterface* ui = UserInterface();
-        if (server && ui && Session().SQLHourGlass &&
-            ui->CurrentPointer() == TUserInterface::Pointer::Default) {
-            ui_ = ui;
-            ui_->SetPointer(TUserInterface::Pointer::SqlWait);
-        }
+// The SQL-wait pointer: shown at the start of every call to a database server, put back by
+// the pointer timer once the last such call began more than SqlWaitMs ago.
+struct SqlWaitState {
+    TUserInterface* timerUi = nullptr;  // the interface whose pointer timer runs
+    std::int64_t lastStart = 0;         // when the last server call began (its clock)
+};
+SqlWaitState g_sqlWait;
+
+void StopSqlWaitTimer() {
+    if (TUserInterface* ui = std::exchange(g_sqlWait.timerUi, nullptr)) ui->StopPointerTimer();
+}
+
+void SqlWaitTick() {
+    TUserInterface* ui = g_sqlWait.timerUi;
+    if (!ui) return;
+    if (ui->CurrentPointer() != TUserInterface::Pointer::SqlWait) {
+        StopSqlWaitTimer();  // an engine error, or someone else, has put it back
+        return;
     }
-    ~SqlWait() {
-        if (ui_ && ui_->CurrentPointer() == TUserInterface::Pointer::SqlWait)
+    if (ui->ClockMs() - g_sqlWait.lastStart > SqlWaitMs) {
+        ui->SetPointer(TUserInterface::Pointer::Default);
+        StopSqlWaitTimer();
+    }
+}
+
+// The span of one call that a database server answers. Without a pointer timer the
+// pointer goes back when the call returns.
+class ServerCall {
+public:
+    explicit ServerCall(bool server = true) {
+        TUserInterface* ui = UserInterface();
+        if (!server || !ui || (SessionSlot() && !SessionSlot()->SQLHourGlass)) return;
+        g_sqlWait.lastStart = ui->ClockMs();
+        if (ui->CurrentPointer() == TUserInterface::Pointer::Default)
+            ui->SetPointer(TUserInterface::Pointer::SqlWait);
+        if (ui->CurrentPointer() != TUserInterface::Pointer::SqlWait) return;
+        if (g_sqlWait.timerUi == ui) return;
+        StopSqlWaitTimer();
+        if (ui->StartPointerTimer(SqlWaitMs, SqlWaitTick)) g_sqlWait.timerUi = ui;
+        else ui_ = ui;
+    }
+    ~ServerCall() {
+        if (ui_ && UserInterface() == ui_ &&
+            ui_->CurrentPointer() == TUserInterface::Pointer::SqlWait)
             ui_->SetPointer(TUserInterface::Pointer::Default);
     }
-    SqlWait(const SqlWait&) = delete;
-    SqlWait& operator=(const SqlWait&) = delete;
+    ServerCall(const ServerCall&) = delete;
+    ServerCall& operator=(const ServerCall&) = delete;
 
 private:
-    TUserInterface* ui_ = nullptr;
+    TUserInterface* ui_ = nullptr;  // set when the pointer goes back at the call's end
+};
+
+// Forwards every call, each one marked as a call to the server. The properties and the
+// column descriptions are held by the cursor itself and ask the server nothing.
+class ServerCallCursor : public engine::Cursor {
+public:
+    explicit ServerCallCursor(std::unique_ptr<engine::Cursor> inner) : inner_(std::move(inner)) {}
+
+    engine::CursorProps props() const override { return inner_->props(); }
+    const std::vector<engine::ColumnDesc>& columns() const override { return inner_->columns(); }
+    engine::Status addFilter(const engine::FilterExpr& f) override {
+        ServerCall call;
+        return inner_->addFilter(f);
+    }
+    engine::Status setToBegin() override {
+        ServerCall call;
+        return inner_->setToBegin();
+    }
+    engine::Status setToEnd() override {
+        ServerCall call;
+        return inner_->setToEnd();
+    }
+    engine::Status setToBookmark(const std::string& bookmark) override {
+        ServerCall call;
+        return inner_->setToBookmark(bookmark);
+    }
+    engine::Status setBetween() override {
+        ServerCall call;
+        return inner_->setBetween();
+    }
+    engine::Status setToSeqNo(std::int64_t seqNo) override {
+        ServerCall call;
+        return inner_->setToSeqNo(seqNo);
+    }
+    engine::Status getRecord(engine::Row& row) override {
+        ServerCall call;
+        return inner_->getRecord(row);
+    }
+    engine::Status getNext(engine::Row& row) override {
+        ServerCall call;
+        return inner_->getNext(row);
+    }
+    engine::Status getPrior(engine::Row& row) override {
+        ServerCall call;
+        return inner_->getPrior(row);
+    }
+    engine::Status getRecordLocked(engine::Row& row) override {
+        ServerCall call;
+        return inner_->getRecordLocked(row);
+    }
+    engine::Status releaseLock() override {
+        ServerCall call;
+        return inner_->releaseLock();
+    }
+    engine::Status modifyRecord(const engine::Row& original, const engine::Row& updated,
+                                const std::vector<bool>& changed) override {
+        ServerCall call;
+        return inner_->modifyRecord(original, updated, changed);
+    }
+    engine::Status insertRecord(engine::Row& row) override {
+        ServerCall call;
+        return inner_->insertRecord(row);
+    }
+    engine::Status deleteRecord() override {
+        ServerCall call;
+        return inner_->deleteRecord();
+    }
+    engine::Status initRecord(engine::Row& row) override {
+        ServerCall call;
+        return inner_->initRecord(row);
+    }
+    engine::Status recordCount(std::int64_t& count) override {
+        ServerCall call;
+        return inner_->recordCount(count);
+    }
+    engine::Status recordCountSecond(std::int64_t& count) override {
+        ServerCall call;
+        return inner_->recordCountSecond(count);
+    }
+    engine::Status forceReread() override {
+        ServerCall call;
+        return inner_->forceReread();
+    }
+
+private:
+    std::unique_ptr<engine::Cursor> inner_;
 };
 
 bool EndsWithNoCase(const std::string& text, const std::string& tail) {
@@ -62,22 +187,42 @@ std::optional<bool> AsBool(const PropValue& value) {
 
 }  // namespace
 
-void SetUserInterface(TUserInterface* ui) { g_userInterface = ui; }
+void SetUserInterface(TUserInterface* ui) {
+    // The interface that goes away takes its SQL-wait pointer and its timer with it.
+    if (TUserInterface* old = g_sqlWait.timerUi; old && old != ui) {
+        StopSqlWaitTimer();
+        if (old->CurrentPointer() == TUserInterface::Pointer::SqlWait)
+            old->SetPointer(TUserInterface::Pointer::Default);
+    }
+    g_userInterface = ui;
+}
 TUserInterface* UserInterface() { return g_userInterface; }
+
+bool TUserInterface::StartPointerTimer(int, std::function<void()>) { return false; }
+
+std::int64_t TUserInterface::ClockMs() const {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+std::unique_ptr<engine::Cursor> MarkServerCalls(std::unique_ptr<engine::Cursor> cursor) {
+    if (!cursor) return cursor;
+    return std::make_unique<ServerCallCursor>(std::move(cursor));
+}
 
 // ---- the default session ---------------------------------------------------------------
 
 TSession& Session() {
-    if (!g_session) {
-        g_session = std::make_unique<TSession>(nullptr);
-        g_session->SetName("Default");
+    if (!SessionSlot()) {
+        SessionSlot() = std::make_unique<TSession>(nullptr);
+        SessionSlot()->SetName("Default");
     }
-    return *g_session;
+    return *SessionSlot();
 }
 
-void FinalizeSessions() { g_session.reset(); }
+void FinalizeSessions() { SessionSlot().reset(); }
 
-bool SessionStarted() { return g_session && g_session->Active(); }
+bool SessionStarted() { return SessionSlot() && SessionSlot()->Active(); }
 
 TSession::TSession(TComponent* owner) : TComponent(owner) {}
 
@@ -185,7 +330,7 @@ void TDatabase::Open() {
     // An unknown alias fails here with the engine's own error.
     engine::Status s;
     {
-        SqlWait wait(server);
+        ServerCall call(server);
         s = engine.openDatabase(DatabaseName, engine::OpenMode::ReadWrite,
                                 engine::ShareMode::Shared, password, overrideUser, handle_);
     }
@@ -264,7 +409,7 @@ void TTable::OpenCursor() {
     for (;;) {
         engine::Status s;
         {
-            SqlWait wait(server);
+            ServerCall call(server);
             s = db->openTable(TableName, DriverType(), 0, mode, share, ownedCursor_);
         }
         if (s == engine::kTableReadOnly && mode == engine::OpenMode::ReadWrite) {
@@ -282,6 +427,7 @@ void TTable::OpenCursor() {
         break;
     }
     if (!ownedCursor_) throw ENoResultSet("Error creating cursor handle");
+    if (server) ownedCursor_ = MarkServerCalls(std::move(ownedCursor_));
     cursor_ = ownedCursor_.get();
 
     // Step 3: whether the table may be changed.
@@ -300,7 +446,7 @@ void TTable::CloseCursor() {
     if (database_) {
         TDatabase* db = database_;
         database_ = nullptr;
-        if (g_session) g_session->CloseDatabase(db);
+        if (SessionSlot()) SessionSlot()->CloseDatabase(db);
     }
 }
 

@@ -1,6 +1,8 @@
 // The engine-backed table and its session and database connection.
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -24,9 +26,25 @@ public:
     enum class Pointer { Default, HourGlass, SqlWait };
     virtual Pointer CurrentPointer() const = 0;
     virtual void SetPointer(Pointer pointer) = 0;
+
+    // The pointer timer: a repeating timer of the GUI thread that calls tick every intervalMs
+    // until stopped. false when there is none; the SQL-wait pointer then ends with each call.
+    virtual bool StartPointerTimer(int intervalMs, std::function<void()> tick);
+    virtual void StopPointerTimer() {}
+    // The clock that the pointer timer is measured against, in milliseconds.
+    virtual std::int64_t ClockMs() const;
 };
 void SetUserInterface(TUserInterface* ui);  // nullptr: no dialog can be shown (Cancel)
 TUserInterface* UserInterface();
+
+// How long the SQL-wait pointer outlasts the last call to a database server, and how often
+// the pointer timer looks.
+inline constexpr int SqlWaitMs = 50;
+// A cursor whose every call to the engine is a call to a database server: the SQL-wait
+// pointer shows (when the pointer is the default one and the session asks for it) until the
+// pointer timer finds more than SqlWaitMs gone by since the last such call began, or until
+// an engine error is raised.
+std::unique_ptr<engine::Cursor> MarkServerCalls(std::unique_ptr<engine::Cursor> cursor);
 
 class TDatabase;
 

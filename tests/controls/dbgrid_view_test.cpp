@@ -5,6 +5,8 @@
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QTest>
+#include <QTimer>
+#include <QTimerEvent>
 #include <gtest/gtest.h>
 
 #include "controls/dbgrids.h"
@@ -191,6 +193,72 @@ TEST(GridView, MovingTheThirdColumnOntoTheFirst) {
     EXPECT_EQ(h.grid->Columns()[0].Field, third);
     EXPECT_EQ(h.table().Fields()[0], third);
     EXPECT_EQ(h.grid->Columns()[1].Field->FieldName, "id");
+}
+
+// A mouse move with the left button held, also to places outside the widget.
+void DragTo(QWidget* w, QPoint at) {
+    QMouseEvent e(QEvent::MouseMove, at, w->mapToGlobal(at), Qt::NoButton, Qt::LeftButton, {});
+    QApplication::sendEvent(w, &e);
+}
+// One tick of a running timer as the message loop delivers it, without waiting.
+void Tick(QTimer* timer) {
+    QTimerEvent tick(timer->timerId());
+    QCoreApplication::sendEvent(timer, &tick);
+}
+
+TEST(GridView, ColumnMoveScrollsBeyondTheColumnsShownEvery60ms) {
+    GridHarness h(3, 250, 200);
+    data::TField* dragged = h.grid->Columns()[0].Field;
+    const QPoint from = h.grid->CellRect(0, -1).center();
+    QTest::mousePress(h.w(), Qt::LeftButton, {}, from);
+    QTimer* timer = h.grid->MoveScrollTimer();
+    ASSERT_NE(timer, nullptr);
+    EXPECT_FALSE(timer->isActive());
+
+    // Right of the last fully visible column: one column per move and per tick.
+    const QPoint right(h.w()->width() + 20, from.y());
+    DragTo(h.w(), right);
+    EXPECT_EQ(h.grid->LeftCol(), 1);
+    ASSERT_TRUE(timer->isActive());
+    EXPECT_EQ(timer->interval(), 60);
+    Tick(timer);
+    EXPECT_EQ(h.grid->LeftCol(), 2);
+    for (int i = 0; i < 20; ++i) Tick(timer);  // past a column wider than the grid, to the end
+    const int leftCol = h.grid->LeftCol();
+    ASSERT_GE(leftCol, 3);
+    Tick(timer);
+    EXPECT_EQ(h.grid->LeftCol(), leftCol);
+    EXPECT_EQ(h.grid->CellRect(int(h.grid->Columns().size()) - 1, -1).width(),
+              h.grid->Columns().back().Width);
+
+    // Left of the grid: back one column per tick; over a column the scrolling stops.
+    DragTo(h.w(), QPoint(-20, from.y()));
+    EXPECT_EQ(h.grid->LeftCol(), leftCol - 1);
+    Tick(timer);
+    EXPECT_EQ(h.grid->LeftCol(), leftCol - 2);
+    const QPoint over = h.grid->CellRect(h.grid->LeftCol(), -1).center();
+    DragTo(h.w(), over);
+    EXPECT_FALSE(timer->isActive());
+    const int landing = h.grid->LeftCol();
+    ASSERT_GT(landing, 0);
+    QTest::mouseRelease(h.w(), Qt::LeftButton, {}, over);
+    EXPECT_FALSE(timer->isActive());
+    EXPECT_EQ(h.grid->Columns()[landing].Field, dragged);
+    EXPECT_EQ(dragged->Index(), landing);
+}
+
+TEST(GridView, TitleFontFollowsTheWindowFontAfterScaling) {
+    GridHarness h;
+    ASSERT_TRUE(h.grid->SetProperty("TitleFont.Height", std::int64_t{-11}));  // as stored
+    ASSERT_TRUE(h.grid->ParentFont());
+    forms::TFont scaled;
+    scaled.Height = -20;
+    h.host.SetFont(scaled);
+    EXPECT_EQ(h.grid->Font(), scaled);
+    EXPECT_EQ(h.grid->TitleFont(), scaled);
+    const QFontMetrics fm(forms::ToQFont(scaled));
+    EXPECT_EQ(h.grid->TitleHeight(), fm.height() + 4);
+    EXPECT_EQ(h.grid->RowHeight(), fm.height() + 4);
 }
 
 TEST(GridView, HorizontalBarAndHiddenColumnScrolledIntoView) {

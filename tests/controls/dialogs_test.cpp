@@ -6,8 +6,12 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
+#include <QTimerEvent>
 
 #include "controls/dbdialogs.h"
+#include "data/db_errors.h"
+#include "data/fake_table.h"
 #include "support/modal_answer.h"
 
 namespace {
@@ -133,6 +137,45 @@ TEST(UserInterface, PointerShapesUseTheOverrideCursor) {
     EXPECT_EQ(ui.CurrentPointer(), Pointer::SqlWait);
     ui.SetPointer(Pointer::Default);
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+}
+
+// A tick of the pointer timer as the message loop delivers it, without waiting for it.
+void Tick(QTimer* timer) {
+    QTimerEvent tick(timer->timerId());
+    QCoreApplication::sendEvent(timer, &tick);
+}
+
+TEST(UserInterface, SqlWaitPointerEndsAtATickOfTheQtTimer) {
+    using Pointer = data::TUserInterface::Pointer;
+    struct SteppedUi : controls::QtUserInterface {
+        std::int64_t now = 0;
+        std::int64_t ClockMs() const override { return now; }
+    } ui;
+    data::SetUserInterface(&ui);
+    auto cursor = data::MarkServerCalls(std::make_unique<fake::FakeCursor>(2));
+    engine::Row row;
+    cursor->getNext(row);
+    EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::BusyCursor);
+    QTimer* timer = ui.PointerTimer();
+    ASSERT_NE(timer, nullptr);
+    EXPECT_TRUE(timer->isActive());
+    EXPECT_EQ(timer->interval(), data::SqlWaitMs);
+
+    ui.now = 50;
+    Tick(timer);
+    EXPECT_EQ(ui.CurrentPointer(), Pointer::SqlWait);
+    ui.now = 51;
+    Tick(timer);
+    EXPECT_EQ(ui.CurrentPointer(), Pointer::Default);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    EXPECT_FALSE(timer->isActive());
+
+    // An engine error puts the pointer back before its tick.
+    cursor->getNext(row);
+    EXPECT_THROW(data::Check(engine::kRowGone), data::EDBEngineError);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    data::SetUserInterface(nullptr);
+    EXPECT_FALSE(timer->isActive());
 }
 
 }  // namespace
