@@ -29,6 +29,9 @@ const std::map<QString, CommandFn>& Commands() {
         {"grab", GrabRequest},
         {"idle", IdleRequest},
         {"close", CloseRequest},
+        {"minimize", MinimizeRequest},
+        {"restore", RestoreRequest},
+        {"raise", RaiseRequest},
         {"quit", QuitRequest},
     };
     return commands;

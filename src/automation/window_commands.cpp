@@ -9,6 +9,8 @@
 
 #include "automation/request.h"
 #include "automation/targets.h"
+#include "data/db_errors.h"
+#include "data/sysutils.h"
 #include "forms/forms.h"
 
 namespace automation {
@@ -62,6 +64,47 @@ void IdleRequest(const QJsonObject&, ReplyFn reply) { ReplyWhenIdle(kIdleRounds,
 void CloseRequest(const QJsonObject& request, ReplyFn reply) {
     const auto spec = OptionalString(request, "window");
     CloseLater(WindowFromSpec(spec ? &*spec : nullptr), reply);
+}
+
+void MinimizeRequest(const QJsonObject& request, ReplyFn reply) {
+    const auto spec = OptionalString(request, "window");
+    QPointer<QWidget> target = WindowFromSpec(spec ? &*spec : nullptr);
+    QTimer::singleShot(0, qApp, [target, reply] {
+        // As the window's minimise button does: the window system iconifies it.
+        if (target) target->setWindowState(target->windowState() | Qt::WindowMinimized);
+        reply({});
+    });
+}
+
+void RestoreRequest(const QJsonObject& request, ReplyFn reply) {
+    const auto spec = OptionalString(request, "window");
+    forms::TForm* main = forms::Application ? forms::Application->MainForm() : nullptr;
+    QPointer<QWidget> target = spec ? FindWindow(*spec) : main ? main->WidgetIfMade() : nullptr;
+    if (!target) throw RequestError(QStringLiteral("there is no main window"));
+    QTimer::singleShot(0, qApp, [target, reply] {
+        // As the taskbar button does: the window comes back from the icon and is activated.
+        if (target) {
+            target->setWindowState(target->windowState() & ~Qt::WindowMinimized);
+            target->show();
+            target->raise();
+            target->activateWindow();
+        }
+        reply({});
+    });
+}
+
+void RaiseRequest(const QJsonObject& request, ReplyFn reply) {
+    const QString className = OptionalString(request, "class").value_or(QStringLiteral("Exception"));
+    const std::string message = RequiredString(request, "message").toStdString();
+    if (className != "Exception" && className != "EAbort" && className != "EDatabaseError")
+        throw RequestError(QStringLiteral("\"class\" must be Exception, EAbort or EDatabaseError"));
+    reply({});
+    // Nothing catches it on the way: it escapes this event as a fault of the program would.
+    QTimer::singleShot(0, qApp, [className, message] {
+        if (className == "EAbort") throw data::EAbort(message);
+        if (className == "EDatabaseError") throw data::EDatabaseError(message);
+        throw data::Exception(message);
+    });
 }
 
 void QuitRequest(const QJsonObject&, ReplyFn reply) {

@@ -115,6 +115,13 @@ void TControl::SetBounds(int left, int top, int width, int height) {
     if (parent_ && align_ != alNone) parent_->AlignControls();
 }
 
+void TControl::StoreBounds(int left, int top, int width, int height) {
+    left_ = left;
+    top_ = top;
+    width_ = width;
+    height_ = height;
+}
+
 void TControl::SetAlign(TAlign align) {
     if (align == align_) return;
     align_ = align;

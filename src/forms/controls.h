@@ -82,6 +82,8 @@ protected:
     virtual void SyncWidget();
     // Called on a child whose container's font changed: follows it when ParentFont is on.
     void ParentFontChanged();
+    // Records a new place and size, leaving the widget as it is (the window system moved it).
+    void StoreBounds(int left, int top, int width, int height);
 
 private:
     friend class TWinControl;

@@ -30,6 +30,8 @@ void RunBox(QMessageBox::Icon icon, const std::string& caption, const std::strin
         return;
     }
     QPointer<QWidget> previouslyActive = QApplication::activeWindow();
+    // Disabling a window takes the focus from its controls; it goes back after the box.
+    QPointer<QWidget> previousFocus = QApplication::focusWidget();
     std::vector<QPointer<QWidget>> disabled;
     for (QWidget* window : QApplication::topLevelWidgets()) {
         if (window->isVisible() && window->isEnabled() && window->windowType() != Qt::Desktop) {
@@ -48,7 +50,11 @@ void RunBox(QMessageBox::Icon icon, const std::string& caption, const std::strin
     }
     for (const QPointer<QWidget>& window : disabled)
         if (window) window->setEnabled(true);
-    if (previouslyActive) previouslyActive->activateWindow();
+    if (previouslyActive) {
+        previouslyActive->activateWindow();
+        if (previousFocus && previousFocus->window() == previouslyActive)
+            previousFocus->setFocus(Qt::ActiveWindowFocusReason);
+    }
 }
 
 std::string ApplicationTitle() { return Application ? Application->Title() : std::string(); }

@@ -40,7 +40,8 @@ TForm::~TForm() {
 // ---- size, frame, scrolling ----
 
 void TForm::SetBounds(int left, int top, int width, int height) {
-    TControl::SetBounds(left, top, width, height);
+    // The window's widget is placed by SyncWidget: its geometry is the client area.
+    StoreBounds(left, top, width, height);
     int cw = std::max(0, width - frame_.left - frame_.right);
     int ch = std::max(0, height - frame_.top - frame_.bottom);
     if (cw != clientWidth_ || ch != clientHeight_) {
@@ -130,8 +131,8 @@ void TForm::ScrollInView(TControl* control) {
 void TForm::WindowResized(int clientWidth, int clientHeight) {
     if (syncing_) return;
     if (clientWidth == clientWidth_ && clientHeight == clientHeight_) return;
-    TControl::SetBounds(Left(), Top(), clientWidth + frame_.left + frame_.right,
-                        clientHeight + frame_.top + frame_.bottom);
+    StoreBounds(Left(), Top(), clientWidth + frame_.left + frame_.right,
+                clientHeight + frame_.top + frame_.bottom);
     clientWidth_ = clientWidth;
     clientHeight_ = clientHeight;
     AlignControls();
@@ -139,7 +140,7 @@ void TForm::WindowResized(int clientWidth, int clientHeight) {
 
 void TForm::WindowMoved(int left, int top) {
     if (syncing_) return;
-    TControl::SetBounds(left, top, Width(), Height());
+    StoreBounds(left, top, Width(), Height());
 }
 
 void TForm::FrameKnown(const FrameMargins& frame) {

@@ -30,30 +30,41 @@ FormWindow::FormWindow(TForm* form) : QWidget(nullptr), form_(form) {
     });
 }
 
+void FormWindow::AdoptFrame() {
+    // The frame of the normal state; a maximised window's frame may be another one.
+    if (!form_ || !isVisible() || windowState() != Qt::WindowNoState) return;
+    // The window system frames a window only after it is shown; the frame may show up late.
+    QRect outer = frameGeometry(), inner = geometry();
+    FrameMargins m{inner.left() - outer.left(), inner.top() - outer.top(),
+                   outer.right() - inner.right(), outer.bottom() - inner.bottom()};
+    if (m.left > 0 || m.top > 0) form_->FrameKnown(m);
+}
+
 bool FormWindow::event(QEvent* e) {
-    if (e->type() == QEvent::WindowActivate && form_) form_->Activated();
+    if (e->type() == QEvent::WindowActivate && form_) {
+        AdoptFrame();
+        form_->Activated();
+    }
     return QWidget::event(e);
 }
 
 void FormWindow::resizeEvent(QResizeEvent* e) {
     area_->setGeometry(rect());
-    if (form_) form_->WindowResized(e->size().width(), e->size().height());
+    // The window's size now: a resize event that was held back while the window was being
+    // shown may carry an older one.
+    if (form_) form_->WindowResized(width(), height());
     QWidget::resizeEvent(e);
 }
 
 void FormWindow::moveEvent(QMoveEvent* e) {
     if (form_ && isVisible()) form_->WindowMoved(frameGeometry().x(), frameGeometry().y());
+    AdoptFrame();
     QWidget::moveEvent(e);
 }
 
 void FormWindow::showEvent(QShowEvent* e) {
     QWidget::showEvent(e);
-    if (!form_) return;
-    // Adopt the frame that the window system gives, once it gives one.
-    QRect outer = frameGeometry(), inner = geometry();
-    FrameMargins m{inner.left() - outer.left(), inner.top() - outer.top(),
-                   outer.right() - inner.right(), outer.bottom() - inner.bottom()};
-    if (m.left > 0 || m.top > 0) form_->FrameKnown(m);
+    AdoptFrame();
 }
 
 void FormWindow::closeEvent(QCloseEvent* e) {

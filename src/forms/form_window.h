@@ -25,6 +25,8 @@ protected:
     bool focusNextPrevChild(bool next) override;
 
 private:
+    // Hands the frame that the window system put around the window to the form.
+    void AdoptFrame();
     TForm* form_;
     QScrollArea* area_;
     QWidget* canvas_;

@@ -39,7 +39,10 @@ e2e_cleanup() {
     rm -rf "$E2E_TMP"
 }
 process_ended() {
-    [[ ! -e /proc/$1/stat ]] || [[ "$(sed 's/.*) //' "/proc/$1/stat" | cut -c1)" == Z ]]
+    # The process may vanish while its state is read: that counts as ended.
+    local stat
+    stat=$(cat "/proc/$1/stat" 2>/dev/null) || return 0
+    [[ -z "$stat" || "${stat##*) }" == Z* ]]
 }
 trap e2e_cleanup EXIT
 

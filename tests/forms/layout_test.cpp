@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QResizeEvent>
 #include <QTest>
 
 #include "forms/forms.h"
@@ -79,6 +80,28 @@ TEST(Layout, AlignedChildrenFollowTheClientSize) {
         EXPECT_EQ(win.navigator->BoundsRect(), QRect(8, 8, 280, 25));
         EXPECT_FALSE(win.form->HorzScrollBarVisible());
     }
+}
+
+TEST(Layout, ResizeByTheWindowSystemKeepsItsSizeAndPlacesTheChildren) {
+    Window win;
+    win.form->Show();
+    QWidget* window = win.form->Widget();
+    const forms::FrameMargins frame = win.form->Frame();
+    // As a drag of the frame or maximising would: the window system gives a new client size.
+    window->resize(822, 678);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return win.form->ClientWidth() == 822; }));
+    QCoreApplication::processEvents();
+    // A resize event held back while the window was shown may come late with an older size.
+    QResizeEvent late(QSize(722, 578), QSize());
+    QCoreApplication::sendEvent(window, &late);
+    EXPECT_EQ(window->size(), QSize(822, 678));
+    EXPECT_EQ(win.form->ClientHeight(), 678);
+    EXPECT_EQ(win.form->Width(), 822 + frame.left + frame.right);
+    EXPECT_EQ(win.form->Height(), 678 + frame.top + frame.bottom);
+    EXPECT_EQ(win.panel2->BoundsRect(), QRect(0, 41, 822 - 419 - 8, 678 - 41));
+    EXPECT_EQ(win.panel3->BoundsRect(), QRect(822 - 419, 41, 419, 678 - 41));
+    EXPECT_EQ(win.grid->BoundsRect(), QRect(1, 42, 822 - 419 - 10, 678 - 84));
+    win.form->Hide();
 }
 
 TEST(Layout, StoredOuterSizeGivesTheStoredClientArea) {

@@ -2,6 +2,9 @@
 // and a missing description.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QTest>
+
 #include "forms/filer.h"
 #include "forms/stream/resources.h"
 #include "quorver/main.h"
@@ -115,4 +118,27 @@ TEST(MainWindowDescription, MissingResourceFailsTheCreationAndLeavesTheGlobalNil
     forms::RegisterResource("TQUORVSFORM", saved.data, saved.size);
     EXPECT_EQ(Quorvsform, nullptr);
     EXPECT_EQ(forms::Application->ComponentCount(), 0);
+}
+
+TEST_F(MainWindow, FirstFocusOnTheGridAndTabRunsThroughTheEditorsBackToIt) {
+    TQuorvsform& f = *Quorvsform;
+    EXPECT_EQ(ControlNames(f.TabList()),
+              (std::vector<std::string>{"DBGrid1", "DBEdit1", "DBMemo1", "DBMemo2", "DBEdit2",
+                                        "DBEdit3", "DBEdit4", "DBEdit5"}));
+    f.Show();
+    f.Widget()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return f.Widget()->isActiveWindow(); }));
+    EXPECT_EQ(f.ActiveControl(), f.DBGrid1);
+    QWidget* focus = QApplication::focusWidget();
+    EXPECT_TRUE(focus && (focus == f.DBGrid1->Widget() || f.DBGrid1->Widget()->isAncestorOf(focus)));
+
+    f.DBEdit1->SetFocus();
+    std::vector<std::string> visited;
+    for (int i = 0; i < 7; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        visited.push_back(f.ActiveControl() ? f.ActiveControl()->Name() : "");
+    }
+    EXPECT_EQ(visited, (std::vector<std::string>{"DBMemo1", "DBMemo2", "DBEdit2", "DBEdit3",
+                                                 "DBEdit4", "DBEdit5", "DBGrid1"}));
+    f.Hide();
 }
