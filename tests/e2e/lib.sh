@@ -67,17 +67,24 @@ retry() {
     return 1
 }
 
+wm_ready() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; }
+
 start_display() {
     local fdfile="$E2E_TMP/display"
     Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$fdfile" >"$E2E_TMP/xvfb.log" 2>&1 &
     E2E_PIDS+=($!)
     retry 100 test -s "$fdfile" || fail "Xvfb did not start"
     export DISPLAY=":$(head -n1 "$fdfile")"
-    openbox >"$E2E_TMP/openbox.log" 2>&1 &
-    E2E_PIDS+=($!)
-    # The window manager has taken over once it names itself on the root window.
-    retry 100 sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"' ||
-        fail "openbox did not start"
+    # The window manager has taken over once it names itself on the root window. On a busy
+    # machine it may need a while, or a second start when the first gave up.
+    local attempt
+    for attempt in 1 2 3; do
+        openbox >>"$E2E_TMP/openbox.log" 2>&1 &
+        E2E_PIDS+=($!)
+        if retry 200 wm_ready; then break; fi
+        [[ $attempt -lt 3 ]] || { cat "$E2E_TMP/openbox.log" >&2; fail "openbox did not start"; }
+        kill "${E2E_PIDS[-1]}" 2>/dev/null || true
+    done
     unset QT_QPA_PLATFORM
 }
 

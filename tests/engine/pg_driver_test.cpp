@@ -149,6 +149,18 @@ TEST_F(PgDriverTest, WalksForwardAndBackInKeyOrderAcrossBatches) {
     std::int64_t count = 0;
     ASSERT_EQ(cursor->recordCount(count), kOk);
     EXPECT_EQ(count, 150);
+    // The count is kept until the cursor is told to read again.
+    sql("INSERT INTO " + table_ + " (overskrift) VALUES ('Fra en annen')");
+    ASSERT_EQ(cursor->recordCount(count), kOk);
+    EXPECT_EQ(count, 150);
+    ASSERT_EQ(cursor->forceReread(), kOk);
+    ASSERT_EQ(cursor->recordCount(count), kOk);
+    EXPECT_EQ(count, 151);
+    Row mine;
+    cursor->initRecord(mine);
+    ASSERT_EQ(cursor->insertRecord(mine), kOk);
+    ASSERT_EQ(cursor->recordCount(count), kOk);
+    EXPECT_EQ(count, 152);
 }
 
 TEST_F(PgDriverTest, InsertDeleteAndKeyViolation) {

@@ -313,6 +313,7 @@ Status PgCursor::insertRecord(Row& row) {
     decodeBookmark(row.bookmark, key_);
     place_ = Place::OnKey;
     dropCaches();
+    if (knownCount_ >= 0) ++knownCount_;
     return kOk;
 }
 
@@ -326,6 +327,7 @@ Status PgCursor::deleteRecord() {
     dropCaches();
     releaseLock();
     // The cursor keeps the deleted key, so the following row reads as next.
+    knownCount_ = -1;
     if (r.affected() == 0) return engine().fail(kRowGone);
     return kOk;
 }
@@ -337,14 +339,18 @@ Status PgCursor::initRecord(Row& row) {
 }
 
 Status PgCursor::recordCount(std::int64_t& count) {
-    Result r;
-    if (Status s = conn_->exec("SELECT count(*) FROM " + info_.qualifiedName, {}, r)) return s;
-    count = r.rows() ? std::stoll(r.text(0, 0)) : 0;
+    if (knownCount_ < 0) {
+        Result r;
+        if (Status s = conn_->exec("SELECT count(*) FROM " + info_.qualifiedName, {}, r)) return s;
+        knownCount_ = r.rows() ? std::stoll(r.text(0, 0)) : 0;
+    }
+    count = knownCount_;
     return kOk;
 }
 
 Status PgCursor::forceReread() {
     dropCaches();
+    knownCount_ = -1;  // others may have added or deleted rows
     return kOk;
 }
 

@@ -71,6 +71,9 @@ private:
     std::vector<std::string> key_;  // key texts of the row the cursor stands on
     std::deque<Row> ahead_, behind_;
     std::string lockedBookmark_;
+    // The count of rows, kept until this cursor inserts or deletes or is told to read again
+    // (a server gives no cheap sign that another editor changed the table); -1: not counted.
+    std::int64_t knownCount_ = -1;
 };
 
 std::string encodeBookmark(const std::vector<std::string>& keyTexts);
