@@ -525,6 +525,15 @@ void TDataSet::Edit() {
     DataEvent(TDataEvent::RecordChange);
 }
 
+// The common end of insert and append: the engine cursor between rows, insert state.
+void TDataSet::EnterInsertState() {
+    Check(cursor_->setBetween());
+    cursorAt_.reset();
+    SetState(dsInsert);
+    modified_ = false;
+    DataEvent(TDataEvent::DataSetChange);
+}
+
 void TDataSet::Insert() {
     CheckBrowseMode();
     CheckCanModify();
@@ -540,11 +549,7 @@ void TDataSet::Insert() {
         if (recordCount_ >= bufferCount_) buffers_.pop_back();
         else ++recordCount_;
     }
-    Check(cursor_->setBetween());
-    cursorAt_.reset();
-    SetState(dsInsert);
-    modified_ = false;
-    DataEvent(TDataEvent::DataSetChange);
+    EnterInsertState();
 }
 
 void TDataSet::Append() {
@@ -564,11 +569,7 @@ void TDataSet::Append() {
         ++recordCount_;
     }
     activeRecord_ = recordCount_ - 1;
-    Check(cursor_->setBetween());
-    cursorAt_.reset();
-    SetState(dsInsert);
-    modified_ = false;
-    DataEvent(TDataEvent::DataSetChange);
+    EnterInsertState();
 }
 
 void TDataSet::Post() {

@@ -167,6 +167,7 @@ private:
     void ShiftLinks(int delta);
     int LinksFirstRow() const;
     RowBuffer NewRow(RowMark mark);
+    void EnterInsertState();
 
     TDataSetState state_ = dsInactive;
     std::vector<TDataSource*> dataSources_;

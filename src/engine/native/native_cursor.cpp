@@ -429,23 +429,32 @@ void NativeCursor::rollback() {
         sqlite3_exec(conn_->db, "ROLLBACK", nullptr, nullptr, nullptr);
 }
 
-Status NativeCursor::modifyRecord(const Row& original, const Row& updated,
-                                  const std::vector<bool>& changed) {
+Status NativeCursor::beginRowWrite(bool& took) {
     auto& eng = Engine::instance();
     if (!writable()) return eng.fail(kTableReadOnly, 0, label_);
     if (Status s = noteForeignChanges()) return s;
+    if (place_ != Place::OnKey) return eng.fail(kRowGone, 0, label_);
+    took = false;
+    if (Status s = lockCurrent(took)) return s;
+    if (Status s = begin()) return abandonRowWrite(took, s);
+    return kOk;
+}
+
+Status NativeCursor::abandonRowWrite(bool took, Status s) {
+    rollback();
+    if (took) unlockHeld();
+    return s;
+}
+
+Status NativeCursor::modifyRecord(const Row& original, const Row& updated,
+                                  const std::vector<bool>& changed) {
+    auto& eng = Engine::instance();
     const std::size_t n = schema_.columns.size();
     if (updated.values.size() != n || changed.size() != n)
         return eng.fail(kInvalidParameter, 0, fitContext(label_ + ": the record has the wrong shape"));
-    if (place_ != Place::OnKey) return eng.fail(kRowGone, 0, label_);
     bool took = false;
-    if (Status s = lockCurrent(took)) return s;
-    auto giveUp = [&](Status s) {
-        rollback();
-        if (took) unlockHeld();
-        return s;
-    };
-    if (Status s = begin()) return giveUp(s);
+    if (Status s = beginRowWrite(took)) return s;
+    auto giveUp = [&](Status s) { return abandonRowWrite(took, s); };
 
     // Under the write transaction: the stored row must still hold what was read.
     Row stored;
@@ -549,17 +558,9 @@ Status NativeCursor::insertRecord(Row& row) {
 
 Status NativeCursor::deleteRecord() {
     auto& eng = Engine::instance();
-    if (!writable()) return eng.fail(kTableReadOnly, 0, label_);
-    if (Status s = noteForeignChanges()) return s;
-    if (place_ != Place::OnKey) return eng.fail(kRowGone, 0, label_);
     bool took = false;
-    if (Status s = lockCurrent(took)) return s;
-    auto giveUp = [&](Status s) {
-        rollback();
-        if (took) unlockHeld();
-        return s;
-    };
-    if (Status s = begin()) return giveUp(s);
+    if (Status s = beginRowWrite(took)) return s;
+    auto giveUp = [&](Status s) { return abandonRowWrite(took, s); };
     Statement del;
     int rc = del.prepare(conn_->db, "DELETE" + from_ + " WHERE " + keyCondition("=", 1));
     if (rc == SQLITE_OK) rc = bindKey(del.get(), 1, key_);

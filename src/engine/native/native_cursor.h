@@ -93,6 +93,11 @@ private:
     Status readAt(const Key& key, bool& found, Row* row);
     Status finishRead(const Key& key, std::int64_t seq, Row& row);
     Status lockCurrent(bool& tookIt);
+    // Opens the write transaction of a change to the current row, under the row's lock;
+    // took tells whether the lock was taken for this change (and goes with a failure).
+    Status beginRowWrite(bool& took);
+    // Gives up a change that beginRowWrite opened and returns s.
+    Status abandonRowWrite(bool took, Status s);
     void unlockHeld();
     Status begin();
     Status commit();
